@@ -1,0 +1,21 @@
+include(CMakePackageConfigHelpers)
+
+install(TARGETS Kelvaron EXPORT KelvaronTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+foreach(h ${KELVARON_PUBLIC_HEADERS})
+  install(FILES ${h} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Kelvaron)
+endforeach()
+
+install(EXPORT KelvaronTargets NAMESPACE Kelvaron::
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvaron)
+configure_package_config_file(cmake/KelvaronConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/KelvaronConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvaron)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelvaronConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/KelvaronConfig.cmake ${CMAKE_BINARY_DIR}/KelvaronConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvaron)
+
+configure_file(cmake/kelvaron.pc.in ${CMAKE_BINARY_DIR}/kelvaron.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/kelvaron.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

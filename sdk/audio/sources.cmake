@@ -1,0 +1,6 @@
+target_sources(Kelvaron PRIVATE
+  sdk/audio/Kelvaron_ISoundFX.cpp
+  sdk/audio/Kelvaron_IVideo.cpp)
+list(APPEND KELVARON_PUBLIC_HEADERS
+  sdk/audio/Kelvaron_ISoundFX.h
+  sdk/audio/Kelvaron_IVideo.h)

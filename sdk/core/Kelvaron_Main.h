@@ -1,0 +1,84 @@
+#ifndef KELVARON_MAIN_H
+#define KELVARON_MAIN_H
+
+#include "sConfig.h"
+
+#include <SDL.h>
+
+#include <cstdarg>
+
+// The root of the SDK, reached through the global object Kelvaron. Its first
+// sixteen public fields are the configuration record; the rest are the display
+// surface, the input snapshot of the last logic step and the live-object counters.
+class Kelvaron_Main : public sConfig
+{
+public:
+    SDL_Surface* screen;            // display surface from SetVideoMode; SDL owns it
+    int mouseX, mouseY;             // pixels, at the last logic step
+    unsigned char mouseButtons;     // SDL button mask at the last logic step
+    unsigned char mousePrevButtons; // mask of the logic step before
+    int startTicks;                 // SDL ticks at the last successful Init; -1 never initialised
+    unsigned char surfaceLossCheck; // 1 when surfaces must keep a copy of their pixels
+    int liveTiles;
+    int liveSprites;
+    int liveFonts;
+
+    Kelvaron_Main();
+    ~Kelvaron_Main();
+    Kelvaron_Main(const Kelvaron_Main&) = delete;
+    Kelvaron_Main& operator=(const Kelvaron_Main&) = delete;
+
+    // Lifecycle. Init returns 1, or -1 when the processor or SDL cannot start.
+    int Init(unsigned int flags);
+    void Quit();
+    const char* GetVersion();
+    const char* GetCopyright();
+    void PrintVersion();
+    int RequireVersion(int major, int minor);   // 1 when this library is new enough
+
+    // Video mode and surfaces.
+    int SetVideoMode();                         // 1 mode set, 0 failure
+    void FreeSurface(SDL_Surface*& surface);    // frees and nulls the caller's pointer
+    int Blit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect);
+    int IsGL();
+    int IsTexture(SDL_Surface* surface);
+    int Surface2Texture(SDL_Surface* surface);
+    int SurfaceAutomaticConversion(int on);
+    void VideoInfo();
+    void AudioInfo();
+    void SurfaceInfo(SDL_Surface* surface);
+
+    // Main loop. Update returns 1 with an event, 0 when a logic frame is due.
+    int Update(SDL_Event* event);
+    void SetRenderCallback(void (*callback)(int));
+    float GetLogicTime();
+    int GetKeystate(int key);
+    int GetKeyPressed(int delay);
+    int IsRenderNeeded();
+    void RenderNeeded(int n);
+    void CleanUp();
+
+    // Utilities.
+    void RandSeed(unsigned int seed);
+    unsigned int Rand();
+    double RandReal();                          // [0, 1], both ends included
+    unsigned int CRC32(const void* buffer, int length);
+    unsigned int CRC32(const char* fileName);   // 0 when the file cannot be opened
+    int MakeDirectory(const char* path);
+    const char* GetKeyName(int code);
+
+    // Processor identification into a caller's buffer (at least 256 bytes).
+    int GetCPUName(char* buffer);
+
+    // Console output hook used by the log; prints nothing while no console exists.
+    void ConvPrint(const char* format, va_list args);
+
+    struct MainState* state() { return st_; }   // for the SDK's own sources
+
+private:
+    struct MainState* st_;   // owned
+};
+
+extern Kelvaron_Main Kelvaron;
+
+#endif

@@ -1,0 +1,166 @@
+#include "Kelvaron_Main.h"
+#include "Kelvaron_Main_state.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+
+// MT19937 as its authors' reference implementation.
+const int kN = 624;
+const int kM = 397;
+const unsigned int kMatrixA = 0x9908B0DFu;
+const unsigned int kUpperMask = 0x80000000u;
+const unsigned int kLowerMask = 0x7FFFFFFFu;
+
+void Seed(MainState* s, unsigned int seed)
+{
+    s->mt[0] = seed;
+    for (int i = 1; i < kN; i++)
+        s->mt[i] = 1812433253u * (s->mt[i - 1] ^ (s->mt[i - 1] >> 30)) + static_cast<unsigned int>(i);
+    s->mtIndex = kN;
+}
+
+void Twist(MainState* s)
+{
+    unsigned int* mt = s->mt;
+    for (int k = 0; k < kN; k++)
+    {
+        unsigned int y = (mt[k] & kUpperMask) | (mt[(k + 1) % kN] & kLowerMask);
+        mt[k] = mt[(k + kM) % kN] ^ (y >> 1) ^ ((y & 1u) ? kMatrixA : 0u);
+    }
+    s->mtIndex = 0;
+}
+
+unsigned int Next(MainState* s)
+{
+    if (s->mtIndex >= kN)
+    {
+        if (s->mtIndex == kN + 1)
+            Seed(s, 5489u);
+        Twist(s);
+    }
+    unsigned int y = s->mt[s->mtIndex++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9D2C5680u;
+    y ^= (y << 15) & 0xEFC60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+const int kFirstPrintable = 32;
+const int kLastPrintable = 126;
+
+struct KeyNames
+{
+    char names[kLastPrintable - kFirstPrintable + 1][2];
+    KeyNames()
+    {
+        for (int c = kFirstPrintable; c <= kLastPrintable; c++)
+        {
+            names[c - kFirstPrintable][0] = static_cast<char>(c);
+            names[c - kFirstPrintable][1] = 0;
+        }
+    }
+};
+const KeyNames kKeyNames;
+
+} // namespace
+
+void Kelvaron_Main::RandSeed(unsigned int seed)
+{
+    SDL_mutexP(st_->utilLock);
+    Seed(st_, seed);
+    SDL_mutexV(st_->utilLock);
+}
+
+unsigned int Kelvaron_Main::Rand()
+{
+    SDL_mutexP(st_->utilLock);
+    unsigned int v = Next(st_);
+    SDL_mutexV(st_->utilLock);
+    return v;
+}
+
+double Kelvaron_Main::RandReal() { return Rand() * (1.0 / 4294967295.0); }
+
+// The reflected CRC-32 of zlib and PNG (polynomial 0xEDB88320, initial and final
+// XOR 0xFFFFFFFF). zlib's implementation gives the same value as the byte table
+// at memory speed and keeps no shared state, so threads need no lock.
+unsigned int Kelvaron_Main::CRC32(const void* buffer, int length)
+{
+    if (!buffer || length <= 0)
+        return 0;
+    return static_cast<unsigned int>(crc32(0L, static_cast<const Bytef*>(buffer), static_cast<uInt>(length)));
+}
+
+unsigned int Kelvaron_Main::CRC32(const char* fileName)
+{
+    if (!fileName)
+        return 0;
+    FILE* f = fopen(fileName, "r+b");   // read and write: a read-only file gives 0
+    if (!f)
+        return 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::vector<unsigned char> chunk(1 << 16);
+    size_t n;
+    while ((n = fread(chunk.data(), 1, chunk.size(), f)) > 0)
+        crc = crc32(crc, chunk.data(), static_cast<uInt>(n));
+    fclose(f);
+    return static_cast<unsigned int>(crc);
+}
+
+int Kelvaron_Main::MakeDirectory(const char* path)
+{
+    if (!path || !path[0])
+        return 0;
+    std::string dir(path);
+    for (char& c : dir)
+        if (c == '\\')
+            c = '/';
+    size_t last = dir.rfind('/');
+    if (last == std::string::npos)
+        return 0;
+    dir.resize(last + 1);
+    if (dir.size() > 255)
+        return 0;
+    // A drive letter is not part of the tree to create.
+    if (dir.size() >= 2 && dir[1] == ':')
+        dir.erase(0, 2);
+    std::string built;
+    size_t pos = 0;
+    while (pos < dir.size())
+    {
+        size_t next = dir.find('/', pos);
+        std::string piece = dir.substr(pos, next - pos);
+        pos = next + 1;
+        if (piece.empty())
+            continue;
+        built += built.empty() ? piece : "/" + piece;
+        if (!IsDirectory(built) && mkdir(built.c_str(), 0755) != 0 && errno != EEXIST)
+            return 0;
+    }
+    return 1;
+}
+
+const char* Kelvaron_Main::GetKeyName(int code)
+{
+    // Every printable ASCII code names itself: the space, the capitals, and the
+    // characters SDL names by themselves.
+    if (code < kFirstPrintable || code > kLastPrintable)
+        return 0;
+    return kKeyNames.names[code - kFirstPrintable];
+}

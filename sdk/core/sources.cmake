@@ -1,0 +1,14 @@
+target_sources(Kelvaron PRIVATE
+  sdk/core/Kelvaron_globals.cpp
+  sdk/core/Kelvaron_ILogSystem.cpp
+  sdk/core/Kelvaron_Main.cpp
+  sdk/core/Kelvaron_Main_utils.cpp
+  sdk/core/Kelvaron_Main_loop.cpp
+  sdk/core/Kelvaron_ITimeSystem.cpp
+  sdk/core/Kelvaron_CPU.cpp)
+list(APPEND KELVARON_PUBLIC_HEADERS
+  sdk/core/Kelvaron_Main.h
+  sdk/core/sConfig.h
+  sdk/core/Kelvaron_ILogSystem.h
+  sdk/core/Kelvaron_ITimeSystem.h
+  sdk/core/Kelvaron_CPU.h)

@@ -1,0 +1,4 @@
+target_sources(Kelvaron PRIVATE
+  sdk/fx/Kelvaron_IScreenFX.cpp)
+list(APPEND KELVARON_PUBLIC_HEADERS
+  sdk/fx/Kelvaron_IScreenFX.h)
