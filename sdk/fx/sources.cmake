@@ -1,4 +1,5 @@
 target_sources(Kelvaron PRIVATE
-  sdk/fx/Kelvaron_IScreenFX.cpp)
+  sdk/fx/Kelvaron_IScreenFX.cpp
+  sdk/fx/Kelvaron_IScreenFX_transform.cpp)
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/fx/Kelvaron_IScreenFX.h)
