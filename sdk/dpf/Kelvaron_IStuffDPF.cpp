@@ -2,7 +2,7 @@
 
 #include "Kelvaron_ILogSystem.h"
 
-Kelvaron_IStuffDPF::Kelvaron_IStuffDPF()
+Kelvaron_IStuffDPF::Kelvaron_IStuffDPF() : st_(0)
 {
     ILogSystem.Msg(5, " . [IStuffDPF] Interfaz created.\n");
 }
