@@ -1,8 +1,12 @@
 target_sources(Kelvaron PRIVATE
   sdk/graphics/Kelvaron_ICursor.cpp
   sdk/graphics/Kelvaron_IImage.cpp
+  sdk/graphics/Kelvaron_IImage_codec.cpp
+  sdk/graphics/Kelvaron_IImage_png.cpp
+  sdk/graphics/Kelvaron_SurfaceCodec.cpp
   sdk/graphics/Kelvaron_IPrimitives.cpp)
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/graphics/Kelvaron_ICursor.h
   sdk/graphics/Kelvaron_IImage.h
+  sdk/graphics/sHeaderIPF.h
   sdk/graphics/Kelvaron_IPrimitives.h)
