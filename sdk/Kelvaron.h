@@ -10,6 +10,7 @@
 
 #include "Kelvaron_IStuffDPF.h"
 
+#include "Kelvaron_CTile.h"
 #include "Kelvaron_ICursor.h"
 #include "Kelvaron_IImage.h"
 #include "Kelvaron_IPrimitives.h"

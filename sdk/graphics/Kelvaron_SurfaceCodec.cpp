@@ -152,6 +152,11 @@ int SetAutomaticConversion(int on)
     return previous;
 }
 
+bool OpenGLActive()
+{
+    return Kelvaron.state()->opengl != 0;
+}
+
 unsigned int AddressOf(const void* p)
 {
     return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(p));

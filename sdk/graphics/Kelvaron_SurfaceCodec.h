@@ -61,6 +61,8 @@ bool NeedsDisplayConversion(const SDL_Surface* s);
 // Library-wide automatic conversion switch; Set returns the previous value.
 bool AutomaticConversionOn();
 int SetAutomaticConversion(int on);
+// True while the OpenGL renderer is in use.
+bool OpenGLActive();
 
 // An address as the log lines print it (0x%x).
 unsigned int AddressOf(const void* p);

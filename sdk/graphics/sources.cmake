@@ -1,5 +1,8 @@
 target_sources(Kelvaron PRIVATE
   sdk/graphics/Kelvaron_ICursor.cpp
+  sdk/graphics/Kelvaron_CTile.cpp
+  sdk/graphics/Kelvaron_CTile_codec.cpp
+  sdk/graphics/Kelvaron_CTile_draw.cpp
   sdk/graphics/Kelvaron_IImage.cpp
   sdk/graphics/Kelvaron_IImage_codec.cpp
   sdk/graphics/Kelvaron_IImage_png.cpp
@@ -7,6 +10,7 @@ target_sources(Kelvaron PRIVATE
   sdk/graphics/Kelvaron_IPrimitives.cpp)
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/graphics/Kelvaron_ICursor.h
+  sdk/graphics/Kelvaron_CTile.h
   sdk/graphics/Kelvaron_IImage.h
   sdk/graphics/sHeaderIPF.h
   sdk/graphics/Kelvaron_IPrimitives.h)

@@ -37,9 +37,11 @@ inline SDL_Surface* PatternSurface(int w, int h, int bpp, Uint32 r, Uint32 g, Ui
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, r, g, b, a);
     if (!s)
         return 0;
+    // Bits outside the masks stay 0, as SDL's own blits leave them.
+    Uint32 used = bpp == 8 ? 0xFFu : r | g | b | a;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            PutPixel(s, x, y, static_cast<Uint32>((x * 37 + y * 91 + 11) * 0x01010101u ^ (x << 8) ^ (y << 17)));
+            PutPixel(s, x, y, static_cast<Uint32>((x * 37 + y * 91 + 11) * 0x01010101u ^ (x << 8) ^ (y << 17)) & used);
     if (s->format->palette)
         for (int i = 0; i < 256; i++)
             s->format->palette->colors[i] = SDL_Color{Uint8(i), Uint8(255 - i), Uint8(i * 7), 0};
