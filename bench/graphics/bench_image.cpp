@@ -55,6 +55,64 @@ void LoadPNG_SDLimage(benchmark::State& state)
 BENCHMARK(LoadPNG_Kelvaron)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPNG_SDLimage)->Unit(benchmark::kMillisecond);
 
+// 1,000 tiles of 32 x 32 from a 512 x 512 tileset (256 tiles) onto a
+// 640 x 480 surface of the same 32-bit format, in rows of 20.
+const int kTiles = 1000;
+
+struct TileScene
+{
+    SDL_Surface* set;
+    SDL_Surface* target;
+    TileScene()
+    {
+        set = SDL_CreateRGBSurface(SDL_SWSURFACE, 512, 512, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        target = SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        for (int y = 0; y < 512; y++)
+            for (int x = 0; x < 512; x++)
+                static_cast<Uint32*>(set->pixels)[y * 128 + x] = (x * 3) ^ (y << 9) ^ (x << 17);
+    }
+    ~TileScene()
+    {
+        SDL_FreeSurface(set);
+        SDL_FreeSurface(target);
+    }
+    static Sint16 X(int i) { return Sint16(i % 20 * 32); }
+    static Sint16 Y(int i) { return Sint16(i / 20 % 15 * 32); }
+    static unsigned int Number(int i) { return unsigned(i * 7 % 256 + 1); }
+};
+
+void TileDraw_Kelvaron(benchmark::State& state)
+{
+    TileScene scene;
+    Kelvaron_CTile tile;
+    tile.Create(scene.set, "bench");
+    tile.SetTileSet(1, 32, 32);
+    for (auto _ : state)
+        for (int i = 0; i < kTiles; i++)
+        {
+            tile.SetPosition(TileScene::X(i), TileScene::Y(i));
+            tile.Draw(scene.target, TileScene::Number(i));
+        }
+    state.SetItemsProcessed(state.iterations() * kTiles);
+}
+
+void TileDraw_SDLBlit(benchmark::State& state)
+{
+    TileScene scene;
+    for (auto _ : state)
+        for (int i = 0; i < kTiles; i++)
+        {
+            unsigned int n = TileScene::Number(i) - 1;
+            SDL_Rect src = {Sint16(n % 16 * 32), Sint16(n / 16 * 32), 32, 32};
+            SDL_Rect dst = {TileScene::X(i), TileScene::Y(i), 32, 32};
+            SDL_BlitSurface(scene.set, &src, scene.target, &dst);
+        }
+    state.SetItemsProcessed(state.iterations() * kTiles);
+}
+
+BENCHMARK(TileDraw_Kelvaron)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TileDraw_SDLBlit)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
