@@ -1,0 +1,312 @@
+#include "Kelvaron_IStuffDPF.h"
+
+#include "Kelvaron_ILogSystem.h"
+#include "Kelvaron_Main.h"
+#include "sdk/dpf/Kelvaron_IStuffDPF_state.h"
+#include "sdk/dpf/dpf_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace kelvaron::dpf;
+
+namespace kelvaron
+{
+namespace dpf
+{
+
+bool WriteHeader(DPFState* st, int fd, const char ident[kIdentSize], const FileHeader& header)
+{
+    std::uint8_t raw[kIdentSize + kHeaderSize];
+    std::memcpy(raw, ident, kIdentSize);
+    EncodeFileHeader(header, raw + kIdentSize);
+    EncipherUnits(st->headerKey, raw + kIdentSize, kHeaderSize);
+    return WriteAt(fd, 0, raw, sizeof(raw));
+}
+
+bool FlushFile(DPFState* st, int fd)
+{
+    std::uint8_t raw[kIdentSize + kHeaderSize];
+    if (!ReadExact(fd, 0, raw, sizeof(raw)))
+        return false;
+    DecipherUnits(st->headerKey, raw + kIdentSize, kHeaderSize);
+    FileHeader header;
+    DecodeFileHeader(raw + kIdentSize, &header);
+    TimeStamp(header.modified);
+    // A block area that cannot be read is not given a CRC of 0: the header
+    // stays as it was rather than condemn the package at its next Open.
+    if (!CrcFrom(fd, kBlockArea, &header.crc))
+    {
+        ILogSystem.Msg(0, " . [IStuffDPF->CalculateCRC('%d')] Error: %s\n", fd, std::strerror(errno));
+        return false;
+    }
+    char ident[kIdentSize];
+    std::memcpy(ident, raw, kIdentSize);
+    if (!WriteHeader(st, fd, ident, header) || fsync(fd) != 0)
+        return false;
+    std::memcpy(st->ident, ident, kIdentSize);
+    st->ident[kIdentSize] = 0;
+    st->header = header;
+    return true;
+}
+
+} // namespace dpf
+} // namespace kelvaron
+
+namespace
+{
+
+bool SameKey(const OpenEntry& e, const char* path, std::int64_t length)
+{
+    return e.sizeKey != 0 && e.sizeKey == length && std::strncmp(e.path, path, kPathSize) == 0;
+}
+
+OpenEntry* KnownEntry(DPFState* st, const char* path, std::int64_t length)
+{
+    for (OpenEntry& e : st->table)
+        if (SameKey(e, path, length))
+            return &e;
+    return 0;
+}
+
+// A never-used entry first; once all have been used, a closed one found from
+// a start index that moves on by one after every such search.
+OpenEntry* FreeEntry(DPFState* st)
+{
+    for (OpenEntry& e : st->table)
+        if (e.sizeKey == 0)
+            return &e;
+    for (int probe = 0; probe < DPF_MAX_OPEN; probe++)
+    {
+        OpenEntry& e = st->table[(st->rotate + probe) % DPF_MAX_OPEN];
+        if (e.handle == 0)
+        {
+            st->rotate = (st->rotate + 1) % DPF_MAX_OPEN;
+            return &e;
+        }
+    }
+    return 0;
+}
+
+int NextHandle(DPFState* st)
+{
+    int h = st->nextHandle;
+    st->nextHandle = h >= 0x7FFFFFFF - 1 ? 1 : h + 1;
+    return h;
+}
+
+// 0 when the table is full (logged); the handle otherwise.
+int Register(DPFState* st, const char* path, int fd, int protectedFlag, std::int64_t length)
+{
+    OpenEntry* e = KnownEntry(st, path, length);
+    if (!e)
+    {
+        e = FreeEntry(st);
+        if (!e)
+        {
+            ILogSystem.Msg(2, " . [IStuffDPF] Warning: reached maximum limit of DPF files opened(%d).\n",
+                           DPF_MAX_OPEN);
+            return 0;
+        }
+        CopyText(e->path, kPathSize, path);
+        e->sizeKey = length;
+        e->refCount = 0;
+    }
+    if (e->handle > 0)
+        CloseFile(e->fd);   // a repeated Open: the new file replaces the old one
+    else
+    {
+        e->handle = NextHandle(st);
+        e->dirty = 0;
+    }
+    e->refCount++;
+    e->fd = fd;
+    e->protectedFlag = protectedFlag;
+    return e->handle;
+}
+
+enum class HeadResult
+{
+    Ok,
+    NotPackage,
+    ReadOnlyV3,
+    UpgradeFailed,
+    Upgraded,
+    BadVersion,
+    Short
+};
+
+// Identification and header of the package in *fd; a version 3.0 package is
+// upgraded first, which replaces *fd.
+HeadResult ReadHead(DPFState* st, const char* path, int* fd, bool readOnly, char ident[kIdentSize + 1],
+                    FileHeader* header)
+{
+    HeadResult result = HeadResult::Ok;
+    ident[kIdentSize] = 0;
+    if (!ReadExact(*fd, 0, ident, kIdentSize) || std::memcmp(ident, "DPFv", 4) != 0)
+        return HeadResult::NotPackage;
+    if (ident[4] == '3')
+    {
+        if (readOnly)
+            return HeadResult::ReadOnlyV3;
+        CloseFile(*fd);
+        *fd = UpgradeV3(st, path);
+        if (*fd < 0)
+            return HeadResult::UpgradeFailed;
+        if (!ReadExact(*fd, 0, ident, kIdentSize))
+            return HeadResult::Short;
+        result = HeadResult::Upgraded;
+    }
+    if (ident[4] != '4')
+        return HeadResult::BadVersion;
+    std::uint8_t raw[kHeaderSize];
+    if (!ReadExact(*fd, kIdentSize, raw, kHeaderSize))
+        return HeadResult::Short;
+    DecipherUnits(st->headerKey, raw, kHeaderSize);
+    DecodeFileHeader(raw, header);
+    return result;
+}
+
+// Logs the outcome of ReadHead that stops Open; false for those.
+bool ReportHead(HeadResult r, const char* path, const char* ident)
+{
+    switch (r)
+    {
+    case HeadResult::Ok:
+        return true;
+    case HeadResult::Upgraded:
+        ILogSystem.Msg(5, " . [IStuffDPF->Open('%s')] Info: the given DPF was updated from v3.0 to v4.0.\n", path);
+        return true;
+    case HeadResult::NotPackage:
+        ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: it is not a valid DPF.\n", path);
+        return false;
+    case HeadResult::ReadOnlyV3:
+        ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: it is not possible to update a DPF opened in read only mode.\n",
+                       path);
+        return false;
+    case HeadResult::UpgradeFailed:
+        ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: it was not possible to update the given DPF from v3.0 to v4.0.\n",
+                       path);
+        return false;
+    case HeadResult::BadVersion:
+        ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: '%s' version is not supported.\n", path, ident);
+        return false;
+    case HeadResult::Short:
+        ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: the given DPF is corrupted.\n", path);
+        return false;
+    }
+    return false;
+}
+
+// The read-write file, else the read-only one (warned); -1 when neither opens.
+int OpenPackageFile(const char* path, bool* readOnly)
+{
+    *readOnly = false;
+    int fd = OpenFile(path, O_RDWR);
+    if (fd >= 0)
+        return fd;
+    fd = OpenFile(path, O_RDONLY);
+    if (fd < 0)
+    {
+        ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: %s\n", path, std::strerror(errno));
+        return -1;
+    }
+    *readOnly = true;
+    ILogSystem.Msg(2, " . [IStuffDPF->Open('%s')] Warning: file opened in read only mode.\n", path);
+    return fd;
+}
+
+} // namespace
+
+int Kelvaron_IStuffDPF::Create(const char* path)
+{
+    if (!path || !path[0])
+        return -1;
+    Kelvaron.MakeDirectory(path);
+    int fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return -1;
+    FillHeader(st_);
+    bool written = WriteHeader(st_, fd, st_->ident, st_->header);
+    CloseFile(fd);
+    if (!written)
+    {
+        unlink(path);
+        return -1;
+    }
+    return Open(path);
+}
+
+int Kelvaron_IStuffDPF::Open(const char* path)
+{
+    if (!path)
+        return -1;
+    if (std::strlen(path) >= kPathSize)
+    {
+        ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: %s\n", path, std::strerror(ENAMETOOLONG));
+        return -1;
+    }
+    bool readOnly = false;
+    int fd = OpenPackageFile(path, &readOnly);
+    if (fd < 0)
+        return -1;
+    char ident[kIdentSize + 1];
+    FileHeader header;
+    if (!ReportHead(ReadHead(st_, path, &fd, readOnly, ident, &header), path, ident))
+    {
+        CloseFile(fd);
+        return -1;
+    }
+    std::memcpy(st_->ident, ident, sizeof(ident));
+    st_->header = header;
+    // Only a package that is open already (whose header CRC may lag behind
+    // its appended blocks until it is flushed) skips the check; a closed one
+    // was flushed when it closed and may have been changed since.
+    std::int64_t length = FileLength(fd);
+    OpenEntry* known = KnownEntry(st_, path, length);
+    if (!known || known->handle <= 0)
+    {
+        std::uint32_t crc = 0;
+        if (!CrcFrom(fd, kBlockArea, &crc))
+        {
+            ILogSystem.Msg(0, " . [IStuffDPF->CalculateCRC('%d')] Error: %s\n", fd, std::strerror(errno));
+            crc = 0;
+        }
+        if (crc != header.crc)
+        {
+            CloseFile(fd);
+            ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: the given DPF is corrupted.\n", path);
+            return -1;
+        }
+    }
+    int handle = Register(st_, path, fd, header.protectedFlag ? 1 : 0, length);
+    if (handle == 0)
+        CloseFile(fd);
+    return handle;
+}
+
+void Kelvaron_IStuffDPF::Close(int handle)
+{
+    OpenEntry* e = EntryOf(st_, handle);
+    if (!e)
+        return;
+    if (--e->refCount > 0)
+        return;
+    if (e->dirty)
+        Flush(handle);
+    CloseFile(e->fd);
+    e->fd = -1;
+    e->handle = 0;
+    e->protectedFlag = 0;
+    e->dirty = 0;
+    e->refCount = 0;
+}
+
+void Kelvaron_IStuffDPF::Flush(int handle)
+{
+    OpenEntry* e = EntryOf(st_, handle);
+    if (e && FlushFile(st_, e->fd))
+        e->dirty = 0;
+}

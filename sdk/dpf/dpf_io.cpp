@@ -1,0 +1,157 @@
+#include "sdk/dpf/dpf_io.h"
+
+#include "sdk/dpf/dpf_format.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kelvaron
+{
+namespace dpf
+{
+namespace
+{
+
+const std::size_t kChunk = 1u << 20;        // CRC pass
+const std::size_t kScanChunk = 64u << 10;   // marker scan
+
+} // namespace
+
+bool ReadAt(int fd, std::int64_t off, void* buf, std::size_t n, std::size_t* got)
+{
+    std::size_t done = 0;
+    char* out = static_cast<char*>(buf);
+    while (done < n)
+    {
+        ssize_t r = pread(fd, out + done, n - done, static_cast<off_t>(off + static_cast<std::int64_t>(done)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+        {
+            *got = done;
+            return false;
+        }
+        if (r == 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    *got = done;
+    return true;
+}
+
+bool ReadExact(int fd, std::int64_t off, void* buf, std::size_t n)
+{
+    std::size_t got = 0;
+    return ReadAt(fd, off, buf, n, &got) && got == n;
+}
+
+bool WriteAt(int fd, std::int64_t off, const void* buf, std::size_t n)
+{
+    std::size_t done = 0;
+    const char* in = static_cast<const char*>(buf);
+    while (done < n)
+    {
+        ssize_t w = pwrite(fd, in + done, n - done, static_cast<off_t>(off + static_cast<std::int64_t>(done)));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+        {
+            if (w == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+std::int64_t FileLength(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+// zlib's CRC-32 is the reflected CRC of the package format at memory speed;
+// chunks keep the memory use flat whatever the package size.
+bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc)
+{
+    std::vector<unsigned char> chunk(kChunk);
+    uLong value = crc32(0L, Z_NULL, 0);
+    for (;;)
+    {
+        std::size_t got = 0;
+        if (!ReadAt(fd, off, chunk.data(), chunk.size(), &got))
+            return false;
+        if (got == 0)
+            break;
+        value = crc32(value, chunk.data(), static_cast<uInt>(got));
+        off += static_cast<std::int64_t>(got);
+    }
+    *crc = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// The scan reads chunks that overlap by one marker length, so a marker that
+// straddles two chunks is seen whole. A first byte of a marker too close to
+// the end of the file for a whole marker ends the scan.
+ScanResult FindMarker(int fd, std::int64_t from, std::int64_t* at)
+{
+    std::vector<unsigned char> buf(kScanChunk + kMarkerSize);
+    std::int64_t pos = from;
+    for (;;)
+    {
+        std::size_t got = 0;
+        if (!ReadAt(fd, pos, buf.data(), buf.size(), &got))
+            return ScanResult::Error;
+        std::size_t i = 0;
+        while (i < got)
+        {
+            const void* hit = std::memchr(buf.data() + i, kMarker[0], got - i);
+            if (!hit)
+                break;
+            std::size_t q = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - buf.data());
+            if (q + kMarkerSize > got)
+            {
+                if (got < buf.size())
+                    return ScanResult::End;   // the file ends inside this marker
+                break;                        // see it whole in the next chunk
+            }
+            if (std::memcmp(buf.data() + q, kMarker, kMarkerSize) == 0)
+            {
+                *at = pos + static_cast<std::int64_t>(q);
+                return ScanResult::Found;
+            }
+            i = q + 1;
+        }
+        if (got < buf.size())
+            return ScanResult::End;
+        pos += static_cast<std::int64_t>(kScanChunk);
+    }
+}
+
+int OpenFile(const char* path, int flags, int mode)
+{
+    for (;;)
+    {
+        int fd = open(path, flags | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+void CloseFile(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+} // namespace dpf
+} // namespace kelvaron
