@@ -77,6 +77,7 @@ Kelvaron_Main::Kelvaron_Main() : sConfig(), st_(new MainState())
 
 Kelvaron_Main::~Kelvaron_Main()
 {
+    XmlCloseAll(st_);
     LoopStateDestroy(st_->loop);
     if (st_->utilLock)
         SDL_DestroyMutex(st_->utilLock);

@@ -67,6 +67,50 @@ public:
     int MakeDirectory(const char* path);
     const char* GetKeyName(int code);
 
+    // XML documents through handles 1..10, each with a cursor on one element.
+    // Handles outside 1..10 or not open, and null texts, give 0 (or null)
+    // silently. Text results point into the document: valid until it changes.
+    int XMLOpen(const char* fileName);                       // handle, or 0
+    int XMLOpen(const char* dpfName, const char* blockName); // "FILE" block
+    int XMLOpen(int dpfHandle, const char* blockName);
+    int XMLCreate(const char* rootName);                     // cursor on the root
+    void XMLClose(int handle);
+    int XMLSave(int handle, const char* fileName);           // 1 once arguments are valid
+    int XMLSave(int handle, int dpfHandle, const char* blockName);
+    int XMLSave(int handle, const char* dpfName, const char* blockName);
+    // Cursor moves: 1 when the cursor moved, else 0 and the cursor stays.
+    int XMLNodeFirst(int handle);
+    int XMLNodeNext(int handle);
+    int XMLNodePrev(int handle);
+    int XMLNodeParent(int handle);
+    int XMLNodeChild(int handle);
+    int XMLNodeStore(int handle);
+    int XMLNodeRestore(int handle);
+    // count element names (const char*) from the root element down.
+    int XMLNodePointTo(int handle, int count, ...);
+    int XMLNodeRemove(int handle);                           // cursor none until moved
+    int XMLNodeRename(int handle, const char* name);
+    int XMLNodeCreate(int handle, const char* name);         // last child; cursor on it
+    const char* XMLNodeGetName(int handle);
+    int XMLAttributeSet(int handle, const char* name, const char* value);
+    int XMLAttributeSet(int handle, const char* name, int value);
+    int XMLAttributeSet(int handle, const char* name, double value);
+    int XMLAttributeGet(int handle, const char* name, const char** value); // 1 when present
+    int XMLAttributeGet(int handle, const char* name, int* value);         // 1 when converted
+    int XMLAttributeGet(int handle, const char* name, double* value);
+    int XMLAttributeRemove(int handle, const char* name);
+    const char* XMLTextGet(int handle);                      // first text child
+    int XMLTextSet(int handle, const char* text);            // appends
+    int XMLTextRemove(int handle);
+    const char* XMLCommentGet(int handle);                   // first comment child
+    int XMLCommentSet(int handle, const char* text);         // before every child
+    int XMLCommentRemove(int handle);
+
+    // Setup file: fileName names the file, or the "FILE" block when dpfName
+    // is neither null nor empty. config null means this object's own fields.
+    int LoadConfig(const char* dpfName, const char* fileName, sConfig* config);  // 1 all read
+    int SaveConfig(const char* dpfName, const char* fileName, sConfig* config);  // 1 built
+
     // Processor identification into a caller's buffer (at least 256 bytes).
     int GetCPUName(char* buffer);
 

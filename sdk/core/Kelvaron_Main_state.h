@@ -4,6 +4,20 @@
 // Private state of the main object, shared by the core's sources.
 #include <SDL.h>
 
+class TiXmlDocument;
+class TiXmlElement;
+
+const int kXmlHandles = 10;
+
+// One open XML document and its cursors; all null when the entry is free.
+struct XmlEntry
+{
+    TiXmlDocument* document;     // owned
+    TiXmlElement* cursor;        // borrowed from document; null: none
+    TiXmlElement* stored;        // borrowed from document; null: none
+    unsigned char detached;      // 1 after XMLNodeRemove until the cursor moves again
+};
+
 struct MainState
 {
     // Version record.
@@ -25,10 +39,16 @@ struct MainState
 
     // Main loop (pacing, input, render requests) lives in its own record.
     struct LoopState* loop;      // owned, see Kelvaron_Main_loop.cpp
+
+    // XML documents; handle h is entry h - 1. See Kelvaron_Main_xml.cpp.
+    XmlEntry xml[kXmlHandles];
 };
 
 // Created and destroyed by the main object; defined by the main loop's source.
 LoopState* LoopStateCreate();
 void LoopStateDestroy(LoopState* loop);
+
+// Closes every XML document still open; defined by the XML source.
+void XmlCloseAll(MainState* state);
 
 #endif

@@ -4,6 +4,9 @@ target_sources(Kelvaron PRIVATE
   sdk/core/Kelvaron_Main.cpp
   sdk/core/Kelvaron_Main_utils.cpp
   sdk/core/Kelvaron_Main_loop.cpp
+  sdk/core/Kelvaron_Main_xml.cpp
+  sdk/core/Kelvaron_Main_xml_nodes.cpp
+  sdk/core/Kelvaron_Main_config.cpp
   sdk/core/Kelvaron_ITimeSystem.cpp
   sdk/core/Kelvaron_CPU.cpp)
 list(APPEND KELVARON_PUBLIC_HEADERS
