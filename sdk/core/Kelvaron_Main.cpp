@@ -139,6 +139,8 @@ void Kelvaron_Main::Quit()
         icon = 0;
     }
     SDL_Quit();
+    // SDL_Quit freed the display surface: keep no pointer to it.
+    screen = 0;
     if (liveTiles)
         ILogSystem.Msg(2, "\n . [CTiles] Warning! your application have left %d tiles without deleting.",
                        liveTiles);

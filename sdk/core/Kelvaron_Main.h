@@ -111,7 +111,7 @@ public:
     int LoadConfig(const char* dpfName, const char* fileName, sConfig* config);  // 1 all read
     int SaveConfig(const char* dpfName, const char* fileName, sConfig* config);  // 1 built
 
-    // Processor identification into a caller's buffer (at least 256 bytes).
+    // Processor identification into a caller's buffer (at least 64 bytes).
     int GetCPUName(char* buffer);
 
     // Console output hook used by the log; prints nothing while no console exists.

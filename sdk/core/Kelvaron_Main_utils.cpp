@@ -3,7 +3,6 @@
 
 #include <zlib.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -150,7 +149,8 @@ int Kelvaron_Main::MakeDirectory(const char* path)
         if (piece.empty())
             continue;
         built += built.empty() ? piece : "/" + piece;
-        if (!IsDirectory(built) && mkdir(built.c_str(), 0755) != 0 && errno != EEXIST)
+        // A file of that name also makes mkdir fail with EEXIST: test the result.
+        if (!IsDirectory(built) && mkdir(built.c_str(), 0755) != 0 && !IsDirectory(built))
             return 0;
     }
     return 1;

@@ -8,7 +8,10 @@ target_sources(Kelvaron PRIVATE
   sdk/core/Kelvaron_Main_xml_nodes.cpp
   sdk/core/Kelvaron_Main_config.cpp
   sdk/core/Kelvaron_ITimeSystem.cpp
-  sdk/core/Kelvaron_CPU.cpp)
+  sdk/core/Kelvaron_Main_video.cpp
+  sdk/core/Kelvaron_CPU.cpp
+  sdk/core/Kelvaron_CPU_copy.cpp
+  sdk/core/Kelvaron_CPU_identify.cpp)
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/core/Kelvaron_Main.h
   sdk/core/sConfig.h

@@ -83,7 +83,11 @@ std::int64_t FileLength(int fd)
 // chunks keep the memory use flat whatever the package size.
 bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc)
 {
-    std::vector<unsigned char> chunk(kChunk);
+    std::int64_t length = FileLength(fd);
+    std::size_t want = length > off && length - off < static_cast<std::int64_t>(kChunk)
+                           ? static_cast<std::size_t>(length - off) + 1
+                           : kChunk;
+    std::vector<unsigned char> chunk(want);
     uLong value = crc32(0L, Z_NULL, 0);
     for (;;)
     {
@@ -101,13 +105,17 @@ bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc)
 
 // The scan reads chunks that overlap by one marker length, so a marker that
 // straddles two chunks is seen whole. A first byte of a marker too close to
-// the end of the file for a whole marker ends the scan.
+// the end of the file for a whole marker ends the scan. In normal access the
+// marker lies within a few bytes of the start, so the first chunk is small
+// and the chunks grow while the scan goes on.
 ScanResult FindMarker(int fd, std::int64_t from, std::int64_t* at)
 {
-    std::vector<unsigned char> buf(kScanChunk + kMarkerSize);
+    std::vector<unsigned char> buf;
+    std::size_t step = 240;
     std::int64_t pos = from;
     for (;;)
     {
+        buf.resize(step + kMarkerSize);
         std::size_t got = 0;
         if (!ReadAt(fd, pos, buf.data(), buf.size(), &got))
             return ScanResult::Error;
@@ -133,7 +141,9 @@ ScanResult FindMarker(int fd, std::int64_t from, std::int64_t* at)
         }
         if (got < buf.size())
             return ScanResult::End;
-        pos += static_cast<std::int64_t>(kScanChunk);
+        pos += static_cast<std::int64_t>(step);
+        if (step < kScanChunk)
+            step *= 2;
     }
 }
 

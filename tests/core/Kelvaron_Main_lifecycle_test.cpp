@@ -27,7 +27,11 @@ TEST_F(MainLifecycle, InitCreatesAndQuitDestroysInterfacesInOrder)
     for (int i = 8; i >= 0; i--)
         expected += " . [" + created[i] + "] Interfaz deleted.\n";
     expected += "\n . Kelvaron successfully closed.\n\n";
-    EXPECT_EQ(expected, LogBody());
+    // The processor lines come first (they are tested with the detection).
+    std::string body = LogBody();
+    EXPECT_EQ(0u, body.find(" . Running on ")) << body;
+    body.erase(0, body.find(" . [IStuffDPF]"));
+    EXPECT_EQ(expected, body);
 }
 
 TEST_F(MainLifecycle, QuitWithoutInitWritesNothing)

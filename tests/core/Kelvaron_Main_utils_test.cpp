@@ -102,6 +102,7 @@ TEST_F(MainUtils, MakeDirectoryCreatesEveryLevel)
     EXPECT_TRUE(IsDir("a/b/c"));
     kelvaron_test::WriteFile("blocker", "x");
     EXPECT_EQ(0, Kelvaron.MakeDirectory("blocker/sub/f.txt"));
+    EXPECT_EQ(0, Kelvaron.MakeDirectory("blocker/f.txt"));   // a file where the last directory goes
 }
 
 struct KeyCase

@@ -1,0 +1,98 @@
+// The smallest complete program of the SDK: start the log and the library,
+// open a 640 x 400 window, run the main loop at 60 rendered and 20 logic
+// frames per second while a box bounces across the window, and shut down on
+// Escape, on closing the window, or after the seconds given with --seconds.
+#include "Kelvaron.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+const int kWidth = 640;
+const int kHeight = 400;
+const int kBox = 48;
+
+struct Box
+{
+    float x, y;       // pixels, at the current logic frame
+    float px, py;     // pixels, at the logic frame before
+    float dx, dy;     // pixels per logic frame
+};
+
+Box gBox = {40, 60, 40, 60, 9, 6};
+
+void Step(Box& b)
+{
+    b.px = b.x;
+    b.py = b.y;
+    b.x += b.dx;
+    b.y += b.dy;
+    if (b.x < 0 || b.x > kWidth - kBox)
+        b.dx = -b.dx;
+    if (b.y < 0 || b.y > kHeight - kBox)
+        b.dy = -b.dy;
+}
+
+// Render callback: draws between the last two logic states.
+void Draw(int)
+{
+    SDL_Surface* screen = Kelvaron.screen;
+    float t = Kelvaron.GetLogicTime();
+    t -= std::floor(t);
+    SDL_FillRect(screen, 0, SDL_MapRGB(screen->format, 16, 24, 48));
+    SDL_Rect r;
+    r.x = static_cast<Sint16>(gBox.px + (gBox.x - gBox.px) * t);
+    r.y = static_cast<Sint16>(gBox.py + (gBox.y - gBox.py) * t);
+    r.w = r.h = kBox;
+    SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, 240, 180, 40));
+}
+
+int SecondsArgument(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "--seconds") == 0)
+            return atoi(argv[i + 1]);
+    return 0;   // run until Escape or the window is closed
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = SecondsArgument(argc, argv);
+    ILogSystem.Init("hello.log", 0x02, 5, "Kelvaron hello example");
+    if (Kelvaron.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 1)
+        return 1;
+    Kelvaron.caption = "Kelvaron hello";
+    Kelvaron.resolutionx = kWidth;
+    Kelvaron.resolutiony = kHeight;
+    Kelvaron.mtfriendly = 1;
+    if (!Kelvaron.SetVideoMode())
+    {
+        Kelvaron.Quit();
+        return 1;
+    }
+    ITimeSystem->Init(0);
+    ITimeSystem->SetRate(60, 20);
+    Kelvaron.SetRenderCallback(Draw);
+
+    bool running = true;
+    while (running)
+    {
+        Step(gBox);   // one logic frame
+        SDL_Event event;
+        while (Kelvaron.Update(&event))
+        {
+            if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
+                running = false;
+        }
+        if (seconds > 0 && ITimeSystem->GetSeconds() >= seconds)
+            running = false;
+    }
+    ITimeSystem->Info();
+    Kelvaron.Quit();
+    return 0;
+}
