@@ -3,8 +3,10 @@ target_sources(Kelvaron PRIVATE
   sdk/graphics/Kelvaron_CTile.cpp
   sdk/graphics/Kelvaron_CTile_codec.cpp
   sdk/graphics/Kelvaron_CTile_draw.cpp
+  sdk/graphics/Kelvaron_CTile_io.cpp
   sdk/graphics/Kelvaron_IImage.cpp
   sdk/graphics/Kelvaron_IImage_codec.cpp
+  sdk/graphics/Kelvaron_IImage_dpf.cpp
   sdk/graphics/Kelvaron_IImage_png.cpp
   sdk/graphics/Kelvaron_SurfaceCodec.cpp
   sdk/graphics/Kelvaron_IPrimitives.cpp)
