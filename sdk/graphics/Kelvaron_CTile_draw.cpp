@@ -1,6 +1,7 @@
 #include "Kelvaron_CTile.h"
 
 #include "Kelvaron_CTile_state.h"
+#include "Kelvaron_ICursor.h"
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_IScreenFX.h"
 #include "Kelvaron_Main.h"
@@ -81,8 +82,12 @@ int Kelvaron_CTile::Draw(SDL_Surface* target, unsigned int number)
     }
     SDL_Rect src, dst;
     TileRects(st_, index, &src, &dst);
+    SDL_Rect area = dst;
+    int cursor = ICursor ? ICursor->RestoreBG(&area) : 0;
     if (transform != 0 && !IScreenFX)
         transform = 0;
     Blit(st_, transform, &src, target, &dst);
+    if (cursor)
+        ICursor->CopyBG();
     return 1;
 }
