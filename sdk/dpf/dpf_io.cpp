@@ -1,8 +1,7 @@
 #include "sdk/dpf/dpf_io.h"
 
+#include "sdk/dpf/dpf_crc.h"
 #include "sdk/dpf/dpf_format.h"
-
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -79,8 +78,8 @@ std::int64_t FileLength(int fd)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-// zlib's CRC-32 is the reflected CRC of the package format at memory speed;
-// chunks keep the memory use flat whatever the package size.
+// Chunks of 1 MB keep the memory use flat whatever the package size and stay
+// in the processor's cache for the checksum.
 bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc)
 {
     std::int64_t length = FileLength(fd);
@@ -88,7 +87,7 @@ bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc)
                            ? static_cast<std::size_t>(length - off) + 1
                            : kChunk;
     std::vector<unsigned char> chunk(want);
-    uLong value = crc32(0L, Z_NULL, 0);
+    std::uint32_t value = 0;
     for (;;)
     {
         std::size_t got = 0;
@@ -96,10 +95,10 @@ bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc)
             return false;
         if (got == 0)
             break;
-        value = crc32(value, chunk.data(), static_cast<uInt>(got));
+        value = Crc32(value, chunk.data(), got);
         off += static_cast<std::int64_t>(got);
     }
-    *crc = static_cast<std::uint32_t>(value);
+    *crc = value;
     return true;
 }
 

@@ -6,6 +6,7 @@ target_sources(Kelvaron PRIVATE
   sdk/dpf/Kelvaron_IStuffDPF_maintenance.cpp
   sdk/dpf/Kelvaron_IStuffDPF_upgrade.cpp
   sdk/dpf/dpf_blowfish.cpp
+  sdk/dpf/dpf_crc.cpp
   sdk/dpf/dpf_format.cpp
   sdk/dpf/dpf_io.cpp
   sdk/dpf/dpf_keys.cpp)
