@@ -9,7 +9,10 @@ target_sources(Kelvaron PRIVATE
   sdk/graphics/Kelvaron_IImage_dpf.cpp
   sdk/graphics/Kelvaron_IImage_png.cpp
   sdk/graphics/Kelvaron_SurfaceCodec.cpp
-  sdk/graphics/Kelvaron_IPrimitives.cpp)
+  sdk/graphics/Kelvaron_IPrimitives.cpp
+  sdk/graphics/Kelvaron_IPrimitives_collision.cpp
+  sdk/graphics/Kelvaron_IPrimitives_colour.cpp
+  sdk/graphics/Kelvaron_IPrimitives_draw.cpp)
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/graphics/Kelvaron_ICursor.h
   sdk/graphics/Kelvaron_CTile.h
