@@ -1,22 +1,71 @@
 #include "Kelvaron_IScreenFX.h"
 
-// TODO(issue 5): the transforms land in the next commits; until then they refuse.
-SDL_Surface* Kelvaron_IScreenFX::Mirror(SDL_Surface*, SDL_Rect*, SDL_Surface*, SDL_Rect*) { return nullptr; }
-SDL_Surface* Kelvaron_IScreenFX::Flip(SDL_Surface*, SDL_Rect*, SDL_Surface*, SDL_Rect*) { return nullptr; }
-SDL_Surface* Kelvaron_IScreenFX::Resize(SDL_Surface*, SDL_Rect*, int, int, int, SDL_Surface*, SDL_Rect*)
+#include "Kelvaron_CPU.h"
+#include "sdk/fx/Kelvaron_IScreenFX_surface.h"
+#include "sdk/graphics/Kelvaron_IPrimitives_pixel.h"
+
+#include <cstring>
+
+using namespace kelvaron_fx;
+
+// TODO(OpenGL renderer issue): a texture source with a destination is drawn by
+// the renderer's per-blit scale; until it exists every source takes the
+// software path below.
+
+namespace {
+
+// Each row of the clipped rectangle with its pixels in reverse order.
+void MirrorRows(SDL_Surface* src, const SDL_Rect& clip, SDL_Surface* out)
 {
-    return nullptr;
+    const int bpp = src->format->BytesPerPixel;
+    for (int y = 0; y < clip.h; ++y) {
+        const Uint8* in = kelvaron_pixel::Address(src, clip.x, clip.y + y);
+        Uint8* to = kelvaron_pixel::Address(out, clip.w - 1, y);
+        if (bpp == 4) {
+            const Uint32* s = reinterpret_cast<const Uint32*>(in);
+            Uint32* d = reinterpret_cast<Uint32*>(to);
+            for (int x = 0; x < clip.w; ++x)
+                *(d - x) = s[x];
+        } else {
+            for (int x = 0; x < clip.w; ++x, in += bpp, to -= bpp)
+                std::memcpy(to, in, bpp);
+        }
+    }
 }
-SDL_Surface* Kelvaron_IScreenFX::Resize(SDL_Surface*, SDL_Rect*, int, double, double, SDL_Surface*, SDL_Rect*)
+
+// Rows in reverse order, each copied whole.
+void FlipRows(SDL_Surface* src, const SDL_Rect& clip, SDL_Surface* out)
 {
-    return nullptr;
+    const int rowBytes = clip.w * src->format->BytesPerPixel;
+    for (int y = 0; y < clip.h; ++y)
+        Kelvaron_memcpy(kelvaron_pixel::Address(out, 0, clip.h - 1 - y),
+                        kelvaron_pixel::Address(src, clip.x, clip.y + y), rowBytes);
 }
-SDL_Surface* Kelvaron_IScreenFX::RotateResize(SDL_Surface*, SDL_Rect*, int, double, double, SDL_Surface*,
-                                              SDL_Rect*)
+
+SDL_Surface* Reorder(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect,
+                     void (*reorder)(SDL_Surface*, const SDL_Rect&, SDL_Surface*))
 {
-    return nullptr;
+    SDL_Rect clip;
+    if (src == nullptr || dst == src || !ClipSource(src, srcRect, &clip))
+        return nullptr;
+    SDL_Surface* result = CreateLike(src, clip.w, clip.h);
+    if (result == nullptr)
+        return nullptr;
+    LockPixels(src);
+    reorder(src, clip, result);
+    UnlockPixels(src);
+    KeepKeyAndAlpha(src, result);
+    return PlaceOrReturn(result, dst, dstRect, 0, 0);
 }
-SDL_Surface* Kelvaron_IScreenFX::Rotate(SDL_Surface*, SDL_Rect*, int, double, SDL_Surface*, SDL_Rect*)
+
+}  // namespace
+
+SDL_Surface* Kelvaron_IScreenFX::Mirror(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect)
 {
-    return nullptr;
+    return Reorder(src, srcRect, dst, dstRect, MirrorRows);
+}
+
+SDL_Surface* Kelvaron_IScreenFX::Flip(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect)
+{
+    return Reorder(src, srcRect, dst, dstRect, FlipRows);
 }

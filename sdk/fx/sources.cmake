@@ -1,5 +1,8 @@
 target_sources(Kelvaron PRIVATE
   sdk/fx/Kelvaron_IScreenFX.cpp
+  sdk/fx/Kelvaron_IScreenFX_resize.cpp
+  sdk/fx/Kelvaron_IScreenFX_rotate.cpp
+  sdk/fx/Kelvaron_IScreenFX_surface.cpp
   sdk/fx/Kelvaron_IScreenFX_transform.cpp)
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/fx/Kelvaron_IScreenFX.h)
