@@ -30,9 +30,21 @@ struct LoopState
 // The main loop's way to the time system's private clock and counters.
 struct MainLoopAccess
 {
-    static void IncLF() { if (ITimeSystem) ITimeSystem->IncLF(); }
-    static void IncRF() { if (ITimeSystem) ITimeSystem->IncRF(); }
-    static void Update() { if (ITimeSystem) ITimeSystem->Update(); }
+    static void IncLF()
+    {
+        if (ITimeSystem)
+            ITimeSystem->IncLF();
+    }
+    static void IncRF()
+    {
+        if (ITimeSystem)
+            ITimeSystem->IncRF();
+    }
+    static void Update()
+    {
+        if (ITimeSystem)
+            ITimeSystem->Update();
+    }
 };
 
 LoopState* LoopStateCreate() { return new LoopState(); }

@@ -85,11 +85,9 @@ std::string FlagList(SDL_Surface* s, bool texture)
     return list;
 }
 
-} // namespace
-
 // Restarts SDL's video subsystem on the backend of `renderer`; false when it
 // cannot start.
-static bool RestartVideo(unsigned char renderer)
+bool RestartVideo(unsigned char renderer)
 {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (ForcedByEnvironment(renderer))
@@ -101,7 +99,7 @@ static bool RestartVideo(unsigned char renderer)
 }
 
 // Warns for every way in which the mode SDL gave differs from the one asked for.
-static void ReportModeDifferences(Uint32 asked, Uint32 got)
+void ReportModeDifferences(Uint32 asked, Uint32 got)
 {
     if ((asked & SDL_HWSURFACE) && !(got & SDL_HWSURFACE))
         ILogSystem.Msg(2, " . [Kelvaron.SetVideoMode()] Warning: running on software mode instead of your requested "
@@ -116,6 +114,8 @@ static void ReportModeDifferences(Uint32 asked, Uint32 got)
         ILogSystem.Msg(2, " . [Kelvaron.SetVideoMode()] Warning: running on a window mode instead of your requested "
                           "full screen.\n");
 }
+
+} // namespace
 
 int Kelvaron_Main::SetVideoMode()
 {
@@ -230,7 +230,10 @@ int Kelvaron_Main::SurfaceAutomaticConversion(int on)
     return 1;
 }
 
-static void ScreenInfo(SDL_Surface* screen)
+namespace
+{
+
+void ScreenInfo(SDL_Surface* screen)
 {
     ILogSystem.Msg(0, "\n   . Main screen surface info:\n");
     ILogSystem.Msg(0, "     -> Resolution: %d x %d with %d bits.\n", screen->w, screen->h,
@@ -242,6 +245,8 @@ static void ScreenInfo(SDL_Surface* screen)
     else
         ILogSystem.Msg(0, "     -> Surface is stored on system memory(RAM) and %s\n", where);
 }
+
+} // namespace
 
 void Kelvaron_Main::VideoInfo()
 {
@@ -281,7 +286,10 @@ void Kelvaron_Main::AudioInfo()
     ILogSystem.Msg(0, "Audio subsystem was not initiated.\n");
 }
 
-static void AlphaAndKeyInfo(SDL_Surface* s)
+namespace
+{
+
+void AlphaAndKeyInfo(SDL_Surface* s)
 {
     SDL_PixelFormat* f = s->format;
     char alpha[32];
@@ -304,6 +312,8 @@ static void AlphaAndKeyInfo(SDL_Surface* s)
         snprintf(key, sizeof(key), "disabled\n");
     ILogSystem.Msg(0, "   -> Alpha blending: %s - Colorkey: %s", alpha, key);
 }
+
+} // namespace
 
 void Kelvaron_Main::SurfaceInfo(SDL_Surface* surface)
 {

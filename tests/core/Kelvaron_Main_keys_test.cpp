@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,44 +81,44 @@ TEST_P(KeyTranslate, GivesUsLayoutCharacter)
 INSTANTIATE_TEST_SUITE_P(Cases, KeyTranslate, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
-// A private X server for tests that need real keyboard input.
+// A private X server for tests that need real keyboard input. Xvfb picks a
+// free display itself (-displayfd), so tests running side by side never share one.
 class XvfbServer
 {
 public:
     bool Start()
     {
-        for (int n = 91; n < 130; n++)
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0)
         {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st;
-            if (stat(lock.c_str(), &st) == 0)
-                continue;
-            display_ = ":" + std::to_string(n);
-            pid_ = fork();
-            if (pid_ == 0)
-            {
-                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (pid_ < 0)
-                return false;
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100; i++)
-            {
-                int status;
-                if (waitpid(pid_, &status, WNOHANG) == pid_)
-                {
-                    pid_ = -1;
-                    break;   // exited: display taken or Xvfb missing; try the next
-                }
-                if (stat(socket.c_str(), &st) == 0)
-                    return true;
-                usleep(50000);
-            }
-            Stop();
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
         }
-        return false;
+        close(fds[1]);
+        if (pid_ < 0)
+        {
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes the display number once it accepts connections; EOF means it exited.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+        {
+            Stop();
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
     }
     void Stop()
     {
