@@ -149,8 +149,8 @@ TEST(ZovaInflate, ZlibAndGzipHeadersBothDecode)
 
 TEST(ZovaInflate, BombKeepsOnlyExpectedBytes)
 {
-    // 64 MiB of zeros packs into about 64 KiB; only 16 bytes are wanted.
-    std::vector<std::uint8_t> zeros(64u << 20, 0);
+    // 16 MiB of zeros packs into about 16 KiB; only 16 bytes are wanted.
+    std::vector<std::uint8_t> zeros(16u << 20, 0);
     std::vector<std::uint8_t> packed = Compress(zeros, 15), out;
     zeros.clear();
     zeros.shrink_to_fit();
