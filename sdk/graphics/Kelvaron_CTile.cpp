@@ -3,6 +3,7 @@
 #include "Kelvaron_CTile_state.h"
 #include "Kelvaron_IImage.h"
 #include "Kelvaron_ILogSystem.h"
+#include "Kelvaron_IPrimitives.h"
 #include "Kelvaron_Main.h"
 #include "Kelvaron_SurfaceCodec.h"
 
@@ -65,10 +66,10 @@ void TileFillBackup(TileState* t)
         return;
     std::size_t n = std::size_t(t->surface->pitch) * t->surface->h;
     t->backup = static_cast<unsigned char*>(std::malloc(n ? n : 1));
-    if (!t->backup || SDL_LockSurface(t->surface) != 0)
+    if (!t->backup || !IPrimitives || !IPrimitives->Lock(t->surface))
         return;
     std::memcpy(t->backup, t->surface->pixels, n);
-    SDL_UnlockSurface(t->surface);
+    IPrimitives->UnLock(t->surface);
 }
 
 bool TileConvertForDisplay(TileState* t)

@@ -3,6 +3,7 @@
 #include "Kelvaron_CTile_state.h"
 #include "Kelvaron_ICursor.h"
 #include "Kelvaron_ILogSystem.h"
+#include "Kelvaron_IPrimitives.h"
 #include "Kelvaron_IScreenFX.h"
 #include "Kelvaron_Main.h"
 
@@ -32,13 +33,13 @@ void TileRects(const TileState* t, unsigned int index, SDL_Rect* src, SDL_Rect* 
 // blit again.
 void RestoreLostSurface(TileState* t, SDL_Rect* src, SDL_Surface* target, SDL_Rect* dst)
 {
-    if (SDL_LockSurface(t->surface) != 0)
+    if (!IPrimitives || !IPrimitives->Lock(t->surface))
     {
         SDL_Delay(10);
         return;
     }
     std::memcpy(t->surface->pixels, t->backup, std::size_t(t->surface->pitch) * t->surface->h);
-    SDL_UnlockSurface(t->surface);
+    IPrimitives->UnLock(t->surface);
     SDL_UpperBlit(t->surface, src, target, dst);
     ILogSystem.Msg(5, " . [Kelvaron_Blit()] Info: lost surface was restored.\n");
 }
