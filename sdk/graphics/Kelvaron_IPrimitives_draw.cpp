@@ -110,12 +110,42 @@ void WalkLine(SDL_Surface* s, LineWalk w, int xEnd, int yEnd, Uint32 color)
     }
 }
 
+// The same walk for 32-bit lines whose major axis is x, row run by row run:
+// between two minor steps the pixels are neighbours in one row. A run ends
+// with the first pixel after which the numerator reaches the denominator, so
+// it is the smallest m >= 1 with num + m * addend >= denominator. After the
+// first run num < addend, and every later run is q - 1 or q pixels long with
+// q = ceil(denominator / addend).
+void ShallowRuns32(SDL_Surface* s, const LineWalk& w, Uint32 color)
+{
+    Uint32* p = reinterpret_cast<Uint32*>(kelvaron_pixel::Address(s, w.x, w.y));
+    const int dir = w.majorX;
+    const std::ptrdiff_t rowStep = static_cast<std::ptrdiff_t>(w.minorY) * (s->pitch / 4);
+    const int add = w.addend, den = w.denominator;
+    int num = w.numerator, left = w.count + 1;
+    int run = add == 0 ? left : (den - num + add - 1) / add;
+    const int q = add == 0 ? 0 : (den + add - 1) / add;
+    for (;;) {
+        const int n = std::min(run, left);
+        for (int k = 0; k < n; ++k)
+            p[k * dir] = color;
+        left -= n;
+        if (left == 0)
+            return;
+        p += n * dir + rowStep;
+        num += run * add - den;
+        run = num + (q - 1) * add >= den ? q - 1 : q;
+    }
+}
+
 template <int Bpp>
 void DrawLine(SDL_Surface* s, int ax, int ay, int bx, int by, int xEnd, int yEnd, Uint32 color)
 {
     LineWalk walk = StartLine(ax, ay, bx, by);
     if (ax == xEnd || bx == xEnd || ay == yEnd || by == yEnd)
         WalkLine<Bpp, true>(s, walk, xEnd, yEnd, color);
+    else if (Bpp == 4 && walk.majorY == 0 && walk.denominator >= 4 * walk.addend)
+        ShallowRuns32(s, walk, color);   // runs of 4 pixels or more
     else
         WalkLine<Bpp, false>(s, walk, xEnd, yEnd, color);
 }

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -98,6 +101,46 @@ TEST_F(PrimitivesDraw, LineEndsMoveIntoTheClipRectangle)
         EXPECT_GE(xy.first, 4);
         EXPECT_LT(xy.first, 14);
         EXPECT_LT(xy.second, 10);
+    }
+}
+
+// The stepping rule pixel by pixel, for comparing the drawing's fast paths.
+Points ReferenceLine(int w, int h, int x1, int y1, int x2, int y2)
+{
+    auto clamp = [](int v, int size) { return std::min(std::max(v, 0), size); };
+    x1 = clamp(x1, w), x2 = clamp(x2, w), y1 = clamp(y1, h), y2 = clamp(y2, h);
+    int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1), sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+    bool xMajor = dx >= dy;
+    int den = xMajor ? dx : dy, add = xMajor ? dy : dx, num = den / 2;
+    Points p;
+    for (int i = 0, x = x1, y = y1; i <= den; ++i) {
+        if (x < w && y < h)
+            p.insert({x, y});
+        num += add;
+        if (num >= den) {
+            num -= den;
+            (xMajor ? y : x) += xMajor ? sy : sx;
+        }
+        (xMajor ? x : y) += xMajor ? sx : sy;
+    }
+    return p;
+}
+
+TEST_F(PrimitivesDraw, RandomLinesOnThirtyTwoBitsFollowTheSteppingRule)
+{
+    Surface t(SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 48, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0));
+    std::mt19937 gen(8);
+    for (int i = 0; i < 3000; ++i) {
+        int x1 = static_cast<int>(gen() % 84) - 10, y1 = static_cast<int>(gen() % 68) - 10;
+        int x2 = static_cast<int>(gen() % 84) - 10, y2 = static_cast<int>(gen() % 68) - 10;
+        SDL_FillRect(t.get(), nullptr, 0);
+        prims.LineColor(t.get(), x1, y1, x2, y2, 0x00ABCDEF);
+        Points drawn;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (prims.GetPixel(t.get(), x, y, 0) != 0)
+                    drawn.insert({x, y});
+        ASSERT_EQ(ReferenceLine(64, 48, x1, y1, x2, y2), drawn) << x1 << "," << y1 << " - " << x2 << "," << y2;
     }
 }
 
