@@ -1,27 +1,84 @@
 #!/usr/bin/env bash
-# Runs the example program of a build folder: in a window on $DISPLAY, or for a
-# few seconds on a private Xvfb display when none is attached, or on SDL's
-# dummy video driver when Xvfb is missing too.
+# Runs ImportDemo in the demo folder of a build (it holds the two input
+# pictures): in a window on $DISPLAY, or, with no display attached, on a
+# private Xvfb display where xdotool plays the keys (arrows, "p", "s", "c",
+# Escape) and the window is saved as a PNG screenshot.
 set -euo pipefail
 dir=$(cd "${1:-build}" && pwd)
-prog="$dir/examples/hello"
+prog="$dir/ImportDemo"
+work="$dir/demo"
 [ -x "$prog" ] || { echo "run-demo: $prog is not built" >&2; exit 1; }
-cd "$dir/examples"
+[ -f "$work/import_bg.bmp" ] && [ -f "$work/import_fg.png" ] || { echo "run-demo: pictures missing in $work" >&2; exit 1; }
+cd "$work"
 
-if [ -n "${DISPLAY:-}" ]; then
-  echo "run-demo: running on $DISPLAY (Escape quits)"
+report() {
+  echo "run-demo: working directory  $work"
+  echo "run-demo: log                $work/Example02_Import.log"
+  echo "run-demo: level              $work/mylevel.zvl"
+  for f in "$work"/TS-ImportedImage-Layer*.png; do
+    [ -e "$f" ] && echo "run-demo: tileset image      $f"
+  done
+  [ -n "${1:-}" ] && echo "run-demo: screenshot         $1"
+  return 0
+}
+
+if [ -n "${DISPLAY:-}" ] && [ -z "${KELVARON_DEMO_HEADLESS:-}" ]; then
+  echo "run-demo: running on $DISPLAY (arrows scroll, p pause, s smooth, c mouse cell, Escape saves and quits)"
   "$prog"
-elif command -v Xvfb >/dev/null 2>&1; then
-  n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  echo "run-demo: no display attached, running 5 seconds on Xvfb :$n"
-  Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  DISPLAY=":$n" SDL_VIDEODRIVER=x11 "$prog" --seconds 5
-else
-  echo "run-demo: no display and no Xvfb, running 5 seconds on the dummy video driver"
-  SDL_VIDEODRIVER=dummy "$prog" --seconds 5
+  report
+  exit 0
 fi
-echo "run-demo: log written to $dir/examples/hello.log"
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "run-demo: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+n=90
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+echo "run-demo: no display attached, driving the demo on Xvfb :$n"
+Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+demo=""
+cleanup() {
+  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+export DISPLAY=":$n"
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$prog" &
+demo=$!
+
+wid=""
+for _ in $(seq 100); do
+  wid=$(xdotool search --name "ZOVA - Example02: Import" 2>/dev/null | head -n1 || true)
+  [ -n "$wid" ] && break
+  kill -0 "$demo" 2>/dev/null || { echo "run-demo: ImportDemo ended before its window appeared" >&2; demo=""; report; exit 1; }
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "run-demo: no ImportDemo window" >&2; exit 1; }
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+sleep 0.5
+
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+hold Right 2.0                 # both layers scroll, the far one at half speed
+xdotool key p; hold Left 0.5; xdotool key p   # paused: the move is ignored
+xdotool key s                  # smooth scrolling on
+hold Down 0.5
+hold Right 1.0
+xdotool mousemove --window "$wid" 320 200 key c   # mouse cell and pixel into the log
+sleep 0.5
+
+shot="$work/screenshot.png"
+import -window "$wid" "$shot"
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$demo" 2>/dev/null; then
+  echo "run-demo: ImportDemo did not quit on Escape" >&2
+  exit 1
+fi
+wait "$demo" && rc=0 || rc=$?
+demo=""
+echo "run-demo: ImportDemo exited with $rc"
+report "$shot"
+exit "$rc"

@@ -2,6 +2,7 @@
 #include "ZOVA_state.h"
 
 #include "Kelvaron_CTile.h"
+#include "Kelvaron_IPrimitives.h"
 #include "Kelvaron_Main.h"
 
 #include <cmath>
@@ -95,24 +96,18 @@ void UpdateLayer(cZOVA* engine, ZovaState* st, st_layers* l)
     }
 }
 
-// Grid lines are one-pixel rectangles from the first cell's corner to the
-// viewport's far edge (both ends included); the target's clip rectangle cuts
-// them to the viewport.
-void GridLine(SDL_Surface* target, int x, int y, int w, int h, Uint32 color)
-{
-    if (w <= 0 || h <= 0)
-        return;
-    SDL_Rect r = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
-    SDL_FillRect(target, &r, color);
-}
-
+// Grid lines through the primitives, from the first cell's corner to the
+// viewport's far edge; the target's clip rectangle cuts them to the viewport.
 void DrawGrid(ZovaState* st, st_layers* l, int sx0, int sy0, int cw, int ch)
 {
+    if (!IPrimitives)
+        return;
     const SDL_Rect& v = st->viewport;
+    Sint16 x0 = static_cast<Sint16>(sx0), y0 = static_cast<Sint16>(sy0);
     for (int y = sy0; y < v.y + v.h + l->maxOffsetY; y += ch)
-        GridLine(st->renderTarget, sx0, y, v.x + v.w - sx0 + 1, 1, l->gridColor);
+        IPrimitives->HLineColor(st->renderTarget, x0, static_cast<Sint16>(v.x + v.w), static_cast<Sint16>(y), l->gridColor);
     for (int x = sx0; x < v.x + v.w; x += cw)
-        GridLine(st->renderTarget, x, sy0, 1, v.y + v.h - sy0 + 1, l->gridColor);
+        IPrimitives->VLineColor(st->renderTarget, static_cast<Sint16>(x), y0, static_cast<Sint16>(v.y + v.h), l->gridColor);
 }
 
 void RenderLayer(cZOVA* engine, ZovaState* st, st_layers* l)
