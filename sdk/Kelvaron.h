@@ -14,6 +14,7 @@
 #include "Kelvaron_ICursor.h"
 #include "Kelvaron_IImage.h"
 #include "Kelvaron_IPrimitives.h"
+#include "sHeaderIPF.h"
 
 #include "Kelvaron_IButton.h"
 
