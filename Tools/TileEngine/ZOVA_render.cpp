@@ -23,6 +23,19 @@ int Wrap(int c, int count, bool loop)
     return loop ? count - ((-(c + 1)) % count) - 1 : -1;
 }
 
+// Positions come from level files too: truncate them to integers without the
+// undefined behaviour of casting NaN or out-of-range floats.
+int Truncated(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > 1e9f)
+        return 1000000000;
+    if (v < -1e9f)
+        return -1000000000;
+    return static_cast<int>(v);
+}
+
 bool Drawable(st_layers* l)
 {
     return l->mapData && l->mapData->GetCellWidth() > 0 && l->mapData->GetCellHeight() > 0;
@@ -72,8 +85,8 @@ void UpdateLayer(cZOVA* engine, ZovaState* st, st_layers* l)
     l->lastY = l->posY;
     cZOVA_MapData* m = l->mapData;
     int cw = m->GetCellWidth(), ch = m->GetCellHeight();
-    int firstColumn = static_cast<int>((l->lastX - l->maxOffsetX) / cw);
-    int firstRow = static_cast<int>(l->lastY / ch);
+    int firstColumn = Truncated((l->lastX - l->maxOffsetX) / cw);
+    int firstRow = Truncated(l->lastY / ch);
     int endColumn = firstColumn + (st->viewport.w + l->maxOffsetX) / cw;
     int endRow = firstRow + (st->viewport.h + l->maxOffsetY) / ch;
     for (int r = firstRow; r < endRow && (l->flags & ZOVA_UPDATECELLS); ++r)
@@ -92,7 +105,9 @@ void UpdateLayer(cZOVA* engine, ZovaState* st, st_layers* l)
     {
         int x0 = st->viewport.x - l->maxOffsetX - firstColumn * cw;
         int y0 = st->viewport.y - firstRow * ch;
-        l->OnUpdateEnd(firstColumn, firstRow, x0, x0 * endColumn, cw, y0, y0 * endRow, ch);
+        int x1 = static_cast<int>(static_cast<long long>(x0) * endColumn);
+        int y1 = static_cast<int>(static_cast<long long>(y0) * endRow);
+        l->OnUpdateEnd(firstColumn, firstRow, x0, x1, cw, y0, y1, ch);
     }
 }
 
@@ -126,7 +141,7 @@ void RenderLayer(cZOVA* engine, ZovaState* st, st_layers* l)
     }
     cZOVA_MapData* m = l->mapData;
     int cw = m->GetCellWidth(), ch = m->GetCellHeight();
-    int ix = static_cast<int>(l->renderX), iy = static_cast<int>(l->renderY);
+    int ix = Truncated(l->renderX), iy = Truncated(l->renderY);
     int mx = ix % cw, my = iy % ch;
     if (mx < 0)
         mx += cw;

@@ -233,10 +233,14 @@ int cZOVA::Screen2LayerAbsolute(int id, int sx, int sy, int* lx, int* ly)
     const SDL_Rect& v = st_->viewport;
     if (sx < v.x || sx > v.x + v.w || sy < v.y || sy > v.y + v.h)
         return 0;
+    // Positions beyond the int range (possible only with looping) are cut to it.
+    auto truncated = [](float p) {
+        return !(p == p) ? 0 : p > 1e9f ? 1000000000 : p < -1e9f ? -1000000000 : static_cast<int>(p);
+    };
     if (lx)
-        *lx = sx + static_cast<int>(l->posX) - v.x;
+        *lx = sx + truncated(l->posX) - v.x;
     if (ly)
-        *ly = sy + static_cast<int>(l->posY) - v.y;
+        *ly = sy + truncated(l->posY) - v.y;
     return 1;
 }
 

@@ -131,6 +131,17 @@ TEST_F(Scroll, LoopingTakesAnyValue)
     EXPECT_FLOAT_EQ(9999, X(0));
 }
 
+TEST_F(Scroll, HugeLoopedPositionsAreCutToTheIntRange)
+{
+    ASSERT_EQ(1, engine_.SetLayerFlags(0, ZOVA_LOOPX | ZOVA_UPDATE | ZOVA_RENDER, 1));
+    ASSERT_EQ(1, engine_.SetLayerPosition(0, 1e30f, 0));
+    EXPECT_EQ(1, engine_.Update(-1));
+    EXPECT_EQ(1, engine_.Render(-1));
+    int x = 0, y = 0;
+    EXPECT_EQ(1, engine_.Screen2LayerAbsolute(0, 10, 10, &x, &y));
+    EXPECT_EQ(1000000010, x);
+}
+
 TEST_F(Scroll, NarrowMapClampsToNegativeX)
 {
     engine_.ClearLayer(1);
