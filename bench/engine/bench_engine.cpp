@@ -92,7 +92,8 @@ void BM_EngineRender(benchmark::State& state)
 }
 BENCHMARK(BM_EngineRender);
 
-// The same visible cells of both layers, clipped to the viewport, blitted straight.
+// The same visible cells of both layers, clipped to the viewport, blitted
+// straight from the tile object's surface.
 void BM_PlainBlits(benchmark::State& state)
 {
     RenderScene* s = Scene();
@@ -108,7 +109,7 @@ void BM_PlainBlits(benchmark::State& state)
                     Uint32 v = s->cells[layer][std::size_t((y / 32) * kColumns + x / 32)];
                     SDL_Rect src = {Sint16((v - 1) * 32), 0, 32, 32};
                     SDL_Rect dst = {Sint16(sx), Sint16(sy), 0, 0};
-                    SDL_BlitSurface(s->sheet, &src, s->target, &dst);
+                    SDL_BlitSurface(s->tiles->GetSurface(), &src, s->target, &dst);
                 }
         SDL_SetClipRect(s->target, nullptr);
     }
