@@ -117,6 +117,29 @@ void BM_PlainBlits(benchmark::State& state)
 }
 BENCHMARK(BM_PlainBlits);
 
+// The same cells through the tile object's Draw, without the engine: splits
+// the engine's cost from the tile object's.
+void BM_TileDraws(benchmark::State& state)
+{
+    RenderScene* s = Scene();
+    SDL_Rect view = {0, 0, 640, 400};
+    const int x0 = 40, y0 = 24;
+    for (auto _ : state)
+    {
+        SDL_SetClipRect(s->target, &view);
+        for (int layer = 0; layer < 2; ++layer)
+            for (int y = y0 - y0 % 32, sy = -(y0 % 32); y < y0 + 400; y += 32, sy += 32)
+                for (int x = x0 - x0 % 32, sx = -(x0 % 32); x < x0 + 640; x += 32, sx += 32)
+                {
+                    s->tiles->SetPosition(sx, sy);
+                    s->tiles->Draw(s->target, s->cells[layer][std::size_t((y / 32) * kColumns + x / 32)]);
+                }
+        SDL_SetClipRect(s->target, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TileDraws);
+
 // 2048 x 2048, 16 x 16 cells of random pixels: every cell distinct.
 struct ImportPicture
 {
