@@ -261,10 +261,17 @@ int cZOVA_MapBase::ReadXML(int handle, int mode)
     return ReadCsvCells(this, text);
 }
 
+namespace
+{
+
+bool HasValue(const char* value) { return value != 0; }
+bool HasValue(int) { return true; }
+bool HasValue(double) { return true; }
+
 // Custom types keep their own data as "property" children of their element.
-int WriteProperty(int handle, const char* name, const char* value)
+template <typename T> int WritePropertyOf(int handle, const char* name, T value)
 {
-    if (!name || !value || !zova::xml::Create(handle, "property"))
+    if (!name || !HasValue(value) || !zova::xml::Create(handle, "property"))
         return 0;
     zova::xml::Set(handle, "name", name);
     int r = zova::xml::Set(handle, "value", value);
@@ -272,25 +279,11 @@ int WriteProperty(int handle, const char* name, const char* value)
     return r;
 }
 
-int WriteProperty(int handle, const char* name, int value)
-{
-    if (!name || !zova::xml::Create(handle, "property"))
-        return 0;
-    zova::xml::Set(handle, "name", name);
-    int r = zova::xml::Set(handle, "value", value);
-    zova::xml::Parent(handle);
-    return r;
-}
+} // namespace
 
-int WriteProperty(int handle, const char* name, double value)
-{
-    if (!name || !zova::xml::Create(handle, "property"))
-        return 0;
-    zova::xml::Set(handle, "name", name);
-    int r = zova::xml::Set(handle, "value", value);
-    zova::xml::Parent(handle);
-    return r;
-}
+int WriteProperty(int handle, const char* name, const char* value) { return WritePropertyOf(handle, name, value); }
+int WriteProperty(int handle, const char* name, int value) { return WritePropertyOf(handle, name, value); }
+int WriteProperty(int handle, const char* name, double value) { return WritePropertyOf(handle, name, value); }
 
 namespace
 {

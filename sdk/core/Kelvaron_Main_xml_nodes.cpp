@@ -63,6 +63,45 @@ TiXmlElement* FirstChildNamed(TiXmlNode* parent, const char* name)
     return name ? parent->FirstChildElement(name) : 0;
 }
 
+void SetAttr(TiXmlElement* e, const char* name, const char* value) { e->SetAttribute(name, value); }
+void SetAttr(TiXmlElement* e, const char* name, int value) { e->SetAttribute(name, value); }
+void SetAttr(TiXmlElement* e, const char* name, double value) { e->SetDoubleAttribute(name, value); }
+
+bool QueryAttr(TiXmlElement* e, const char* name, const char** value)
+{
+    *value = e->Attribute(name);
+    return *value != 0;
+}
+bool QueryAttr(TiXmlElement* e, const char* name, int* value)
+{
+    return e->QueryIntAttribute(name, value) == TIXML_SUCCESS;
+}
+bool QueryAttr(TiXmlElement* e, const char* name, double* value)
+{
+    return e->QueryDoubleAttribute(name, value) == TIXML_SUCCESS;
+}
+
+template <typename T> int AttributeSet(MainState* state, int handle, const char* name, T value)
+{
+    if (!name)
+        return 0;
+    XmlEntry* entry = WithCursor(state, "XMLAttributeSet", handle);
+    if (!entry)
+        return 0;
+    SetAttr(entry->cursor, name, value);
+    return 1;
+}
+
+template <typename T> int AttributeGet(MainState* state, int handle, const char* name, T* value)
+{
+    if (!name || !value)
+        return 0;
+    XmlEntry* entry = WithCursor(state, "XMLAttributeGet", handle);
+    if (!entry)
+        return 0;
+    return QueryAttr(entry->cursor, name, value) ? 1 : 0;
+}
+
 } // namespace
 
 int Kelvaron_Main::XMLNodeFirst(int handle)
@@ -192,66 +231,32 @@ const char* Kelvaron_Main::XMLNodeGetName(int handle)
 
 int Kelvaron_Main::XMLAttributeSet(int handle, const char* name, const char* value)
 {
-    if (!name || !value)
-        return 0;
-    XmlEntry* entry = WithCursor(st_, "XMLAttributeSet", handle);
-    if (!entry)
-        return 0;
-    entry->cursor->SetAttribute(name, value);
-    return 1;
+    return value ? AttributeSet(st_, handle, name, value) : 0;
 }
 
 int Kelvaron_Main::XMLAttributeSet(int handle, const char* name, int value)
 {
-    if (!name)
-        return 0;
-    XmlEntry* entry = WithCursor(st_, "XMLAttributeSet", handle);
-    if (!entry)
-        return 0;
-    entry->cursor->SetAttribute(name, value);
-    return 1;
+    return AttributeSet(st_, handle, name, value);
 }
 
 int Kelvaron_Main::XMLAttributeSet(int handle, const char* name, double value)
 {
-    if (!name)
-        return 0;
-    XmlEntry* entry = WithCursor(st_, "XMLAttributeSet", handle);
-    if (!entry)
-        return 0;
-    entry->cursor->SetDoubleAttribute(name, value);
-    return 1;
+    return AttributeSet(st_, handle, name, value);
 }
 
 int Kelvaron_Main::XMLAttributeGet(int handle, const char* name, const char** value)
 {
-    if (!name || !value)
-        return 0;
-    XmlEntry* entry = WithCursor(st_, "XMLAttributeGet", handle);
-    if (!entry)
-        return 0;
-    *value = entry->cursor->Attribute(name);
-    return *value ? 1 : 0;
+    return AttributeGet(st_, handle, name, value);
 }
 
 int Kelvaron_Main::XMLAttributeGet(int handle, const char* name, int* value)
 {
-    if (!name || !value)
-        return 0;
-    XmlEntry* entry = WithCursor(st_, "XMLAttributeGet", handle);
-    if (!entry)
-        return 0;
-    return entry->cursor->QueryIntAttribute(name, value) == TIXML_SUCCESS ? 1 : 0;
+    return AttributeGet(st_, handle, name, value);
 }
 
 int Kelvaron_Main::XMLAttributeGet(int handle, const char* name, double* value)
 {
-    if (!name || !value)
-        return 0;
-    XmlEntry* entry = WithCursor(st_, "XMLAttributeGet", handle);
-    if (!entry)
-        return 0;
-    return entry->cursor->QueryDoubleAttribute(name, value) == TIXML_SUCCESS ? 1 : 0;
+    return AttributeGet(st_, handle, name, value);
 }
 
 int Kelvaron_Main::XMLAttributeRemove(int handle, const char* name)
