@@ -7,7 +7,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 
-.PHONY: all setup build test test-sanitize demo bench fuzz install clean
+.PHONY: all setup build test test-sanitize demo examples bench fuzz install clean
 
 all: build
 
@@ -33,6 +33,9 @@ test-sanitize: setup
 
 demo: build
 	bash scripts/run-demo.sh $(BUILD)
+
+examples: build
+	bash scripts/run-examples.sh $(BUILD)
 
 bench:
 	@KELVARON_BENCH_PEERS=1 bash scripts/setup.sh

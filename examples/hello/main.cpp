@@ -1,7 +1,8 @@
 // The smallest complete program of the SDK: start the log and the library,
 // open a 640 x 400 window, run the main loop at 60 rendered and 20 logic
 // frames per second while a box bounces across the window, and shut down on
-// Escape, on closing the window, or after the seconds given with --seconds.
+// Escape, on closing the window, or after the seconds given with --seconds
+// (saving the last frame to the PNG file given with --screenshot).
 #include "Kelvaron.h"
 
 #include <cmath>
@@ -50,19 +51,21 @@ void Draw(int)
     SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, 240, 180, 40));
 }
 
-int SecondsArgument(int argc, char** argv)
+const char* Argument(int argc, char** argv, const char* name)
 {
     for (int i = 1; i + 1 < argc; i++)
-        if (strcmp(argv[i], "--seconds") == 0)
-            return atoi(argv[i + 1]);
-    return 0;   // run until Escape or the window is closed
+        if (strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return nullptr;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int seconds = SecondsArgument(argc, argv);
+    const char* secondsText = Argument(argc, argv, "--seconds");
+    int seconds = secondsText ? atoi(secondsText) : 0;   // 0: until Escape or the window is closed
+    const char* screenshot = Argument(argc, argv, "--screenshot");
     ILogSystem.Init("hello.log", 0x02, 5, "Kelvaron hello example");
     if (Kelvaron.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 1)
         return 1;
@@ -92,6 +95,8 @@ int main(int argc, char** argv)
         if (seconds > 0 && ITimeSystem->GetSeconds() >= seconds)
             running = false;
     }
+    if (screenshot)
+        IImage->SavePNG(screenshot, Kelvaron.screen, 6);
     ITimeSystem->Info();
     Kelvaron.Quit();
     return 0;

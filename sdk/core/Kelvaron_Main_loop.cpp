@@ -6,6 +6,7 @@
 #include "Kelvaron_ITimeSystem.h"
 
 #include "sdk/core/internal/KeyTranslate.h"
+#include "sdk/core/internal/Render.h"
 
 #include <SDL.h>
 
@@ -125,7 +126,7 @@ void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
         L->render(L->logicState == 1 ? 1 : 0);
     L->logicState = 2;
     event->user.code = 1;
-    SDL_Flip(k.screen);
+    kelvaron::RenderFlip(k.screen);
     MainLoopAccess::IncRF();
     if (L->renderNeeded == 1)
         L->renderNeeded = 0;

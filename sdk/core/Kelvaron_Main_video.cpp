@@ -3,6 +3,7 @@
 #include "Kelvaron_Main.h"
 
 #include "Kelvaron_ICursor.h"
+#include "sdk/core/internal/Render.h"
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_Main_state.h"
 
@@ -201,12 +202,7 @@ void Kelvaron_Main::FreeSurface(SDL_Surface*& surface)
 
 int Kelvaron_Main::Blit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect)
 {
-    bool toScreen = dst && dst == screen && ICursor;
-    int restored = toScreen ? ICursor->RestoreBG(dstRect) : 0;
-    int result = SDL_BlitSurface(src, srcRect, dst, dstRect);   // -1 for a null surface
-    if (restored)
-        ICursor->CopyBG();
-    return result;
+    return kelvaron::DrawBlit(src, srcRect, dst, dstRect);
 }
 
 int Kelvaron_Main::IsGL() { return st_->opengl; }

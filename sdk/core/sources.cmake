@@ -9,6 +9,7 @@ target_sources(Kelvaron PRIVATE
   sdk/core/Kelvaron_Main_config.cpp
   sdk/core/Kelvaron_ITimeSystem.cpp
   sdk/core/Kelvaron_Main_video.cpp
+  sdk/core/Kelvaron_Render.cpp
   sdk/core/Kelvaron_CPU.cpp
   sdk/core/Kelvaron_CPU_copy.cpp
   sdk/core/Kelvaron_CPU_identify.cpp)

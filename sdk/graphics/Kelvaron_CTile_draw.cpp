@@ -6,6 +6,7 @@
 #include "Kelvaron_IPrimitives.h"
 #include "Kelvaron_IScreenFX.h"
 #include "Kelvaron_Main.h"
+#include "sdk/core/internal/Render.h"
 
 #include <cstring>
 
@@ -40,7 +41,7 @@ void RestoreLostSurface(TileState* t, SDL_Rect* src, SDL_Surface* target, SDL_Re
     }
     std::memcpy(t->surface->pixels, t->backup, std::size_t(t->surface->pitch) * t->surface->h);
     IPrimitives->UnLock(t->surface);
-    SDL_UpperBlit(t->surface, src, target, dst);
+    kelvaron::RenderBlit(t->surface, src, target, dst);
     ILogSystem.Msg(5, " . [Kelvaron_Blit()] Info: lost surface was restored.\n");
 }
 
@@ -57,7 +58,7 @@ void Blit(TileState* t, unsigned int transform, SDL_Rect* src, SDL_Surface* targ
     default: break;
     }
     SDL_Rect srcCopy = *src, dstCopy = *dst;   // SDL clips the rectangles it is given
-    if (SDL_UpperBlit(s, src, target, dst) == -2 && Kelvaron.surfaceLossCheck && t->backup)
+    if (kelvaron::RenderBlit(s, src, target, dst) == -2 && Kelvaron.surfaceLossCheck && t->backup)
         RestoreLostSurface(t, &srcCopy, target, &dstCopy);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Kelvaron_ICursor.h"
 #include "Kelvaron_Main.h"
+#include "sdk/core/internal/Render.h"
 #include "sdk/graphics/Kelvaron_IPrimitives_pixel.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ void FillClipped(SDL_Surface* s, int x, int y, int w, int h, Uint32 color)
     r.y = static_cast<Sint16>(y0);
     r.w = static_cast<Uint16>(x1 - x0);
     r.h = static_cast<Uint16>(y1 - y0);
-    SDL_FillRect(s, &r, color);
+    kelvaron::RenderFill(s, &r, color);
 }
 
 // Moves one endpoint coordinate into 0..size, then into the clip span

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/XvfbServer.h"
 
 #include "sdk/core/internal/KeyTranslate.h"
 
@@ -81,62 +82,6 @@ TEST_P(KeyTranslate, GivesUsLayoutCharacter)
 INSTANTIATE_TEST_SUITE_P(Cases, KeyTranslate, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
-// A private X server for tests that need real keyboard input. Xvfb picks a
-// free display itself (-displayfd), so tests running side by side never share one.
-class XvfbServer
-{
-public:
-    bool Start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid_ = fork();
-        if (pid_ == 0)
-        {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid_ < 0)
-        {
-            close(fds[0]);
-            return false;
-        }
-        // Xvfb writes the display number once it accepts connections; EOF means it exited.
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-        {
-            Stop();
-            return false;
-        }
-        display_ = ":" + number;
-        return true;
-    }
-    void Stop()
-    {
-        if (pid_ > 0)
-        {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    ~XvfbServer() { Stop(); }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 class KeyInput : public kelvaron_test::ScratchDir
 {
 protected:
@@ -199,7 +144,7 @@ protected:
         }
         return false;
     }
-    XvfbServer xvfb_;
+    kelvaron_test::XvfbServer xvfb_;
     bool started_ = false;
 };
 

@@ -1,0 +1,100 @@
+// Routes of every screen draw: software (SDL) or the installed backend.
+#include "sdk/core/internal/Render.h"
+
+#include "Kelvaron_ICursor.h"
+#include "Kelvaron_Main.h"
+
+namespace kelvaron
+{
+
+namespace
+{
+
+const RenderBackend* gBackend = nullptr;   // borrowed; null: software
+
+bool ToScreen(SDL_Surface* dst) { return dst && dst == Kelvaron.screen; }
+
+} // namespace
+
+void SetRenderBackend(const RenderBackend* backend) { gBackend = backend; }
+
+const RenderBackend* GetRenderBackend() { return gBackend; }
+
+int RenderBlit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect)
+{
+    if (gBackend && gBackend->blit && ToScreen(dst))
+        return gBackend->blit(src, srcRect, dstRect);
+    return SDL_UpperBlit(src, srcRect, dst, dstRect);   // -1 for a null surface
+}
+
+int RenderFill(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
+{
+    if (gBackend && gBackend->fill && ToScreen(dst))
+        return gBackend->fill(rect, color);
+    return SDL_FillRect(dst, rect, color);
+}
+
+void RenderFlip(SDL_Surface* screen)
+{
+    if (gBackend && gBackend->flip)
+    {
+        gBackend->flip();
+        return;
+    }
+    SDL_Flip(screen);
+}
+
+SDL_Rect BlitArea(SDL_Surface* src, const SDL_Rect* srcRect, const SDL_Rect* dstRect)
+{
+    SDL_Rect area{0, 0, 0, 0};
+    if (dstRect)
+    {
+        area.x = dstRect->x;
+        area.y = dstRect->y;
+    }
+    if (srcRect)
+    {
+        area.w = srcRect->w;
+        area.h = srcRect->h;
+    }
+    else if (src)
+    {
+        area.w = Uint16(src->w);
+        area.h = Uint16(src->h);
+    }
+    return area;
+}
+
+CursorGuard::CursorGuard(SDL_Surface* dst, const SDL_Rect& area) : restored_(0)
+{
+    if (ToScreen(dst) && ICursor)
+    {
+        SDL_Rect a = area;
+        restored_ = ICursor->RestoreBG(&a);
+    }
+}
+
+CursorGuard::~CursorGuard()
+{
+    if (restored_ && ICursor)
+        ICursor->CopyBG();
+}
+
+int DrawBlit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect)
+{
+    CursorGuard guard(dst, BlitArea(src, srcRect, dstRect));
+    return RenderBlit(src, srcRect, dst, dstRect);
+}
+
+int DrawFill(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
+{
+    SDL_Rect area{0, 0, 0, 0};
+    if (rect)
+        area = *rect;
+    else if (dst)
+        area = SDL_Rect{0, 0, Uint16(dst->w), Uint16(dst->h)};
+    CursorGuard guard(dst, area);
+    return RenderFill(dst, rect, color);
+}
+
+} // namespace kelvaron
