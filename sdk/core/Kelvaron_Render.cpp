@@ -44,6 +44,15 @@ void RenderFlip(SDL_Surface* screen)
     SDL_Flip(screen);
 }
 
+bool RenderOwnsScreen() { return gBackend != nullptr; }
+
+SDL_Surface* RenderReadScreen()
+{
+    if (gBackend && gBackend->readScreen)
+        return gBackend->readScreen();
+    return nullptr;
+}
+
 SDL_Rect BlitArea(SDL_Surface* src, const SDL_Rect* srcRect, const SDL_Rect* dstRect)
 {
     SDL_Rect area{0, 0, 0, 0};

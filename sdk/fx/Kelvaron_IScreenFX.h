@@ -42,6 +42,32 @@ public:
     SDL_Surface* Rotate(SDL_Surface* src, SDL_Rect* srcRect, int smooth, double angle,
                         SDL_Surface* dst = nullptr, SDL_Rect* dstRect = nullptr);
 
+    // Pixel filters, in place on any depth; 0 (surface untouched) for a null
+    // surface, an OpenGL texture or a parameter out of range.
+    // Noise: channels in 31..219 move by up to +-amount/2 (amount 0..100).
+    int Noise(SDL_Surface* surface, int amount);
+    // Channels in 71..179 scaled by their percentage (0..255 each), saturated.
+    int GammaCorrect(SDL_Surface* surface, int red, int green, int blue);
+    // Each pixel mixed with its eight neighbours (amount 0..100), in place
+    // row by row, so later pixels see blurred neighbours.
+    int Blur(SDL_Surface* surface, int amount);
+
+    // Numbered effect 1..12 from src onto dst (they may be the same surface):
+    // 1 posterize, 2 wave, 3 mosaic, 4 stripes, 5 smear, 6 negative, 7 grey,
+    // 8 dark grey, 9 black and white, 10 warm, 11 green and 12 blue tint.
+    // Each call advances the effect counter that animates 2 and 3, except
+    // one refused because src is a texture and the effect is pixel work only.
+    void RenderFX(SDL_Surface* src, SDL_Surface* dst, int effect);
+
+    // Blocking transitions of the screen area (null: the whole screen) to a
+    // colour or to an image area (null: the whole image), lasting about
+    // `ms` milliseconds; they end with the target drawn. 1 done, 0 without a
+    // screen (or, for an image, for null or per-pixel alpha images). The
+    // image's own alpha setting is left as it was.
+    int FadeToColor(Uint8 r, Uint8 g, Uint8 b, unsigned int ms, SDL_Rect* screenRect = nullptr);
+    int FadeToImage(SDL_Surface* image, unsigned int ms, SDL_Rect* screenRect = nullptr,
+                    SDL_Rect* imageRect = nullptr);
+
 private:
     struct ScreenFXState* st_;   // owned
 };

@@ -22,6 +22,8 @@ struct RenderBackend
     int (*blit)(SDL_Surface* src, SDL_Rect* srcRect, SDL_Rect* dstRect);   // SDL_BlitSurface's results
     int (*fill)(SDL_Rect* rect, Uint32 color);                             // SDL_FillRect's results
     void (*flip)();
+    // A new surface holding the screen's pixels (the caller frees it), or null.
+    SDL_Surface* (*readScreen)();
 };
 
 // Installs a backend (borrowed; it must outlive its use) or, with null, the
@@ -32,6 +34,14 @@ const RenderBackend* GetRenderBackend();
 int RenderBlit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect);
 int RenderFill(SDL_Surface* dst, SDL_Rect* rect, Uint32 color);
 void RenderFlip(SDL_Surface* screen);
+
+// True while a backend keeps the screen's pixels: the display surface then has
+// none of its own, and pixel work on the screen goes through RenderReadScreen
+// and a blit back.
+bool RenderOwnsScreen();
+// A new surface with the screen's pixels, upright, from the backend; null in
+// software mode (the display surface holds them) or when it cannot be made.
+SDL_Surface* RenderReadScreen();
 
 // The screen area a blit can touch: the destination position with the size
 // of the source rectangle (the whole source when null). SDL's destination

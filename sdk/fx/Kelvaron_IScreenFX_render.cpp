@@ -1,0 +1,305 @@
+// The numbered effects of RenderFX and their process-wide counter.
+#include "Kelvaron_IScreenFX.h"
+
+#include "Kelvaron_IPrimitives.h"
+#include "Kelvaron_Main.h"
+#include "sdk/core/internal/Render.h"
+#include "sdk/fx/Kelvaron_IScreenFX_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace kelvaron_fx;
+
+namespace {
+
+// Counts RenderFX calls; effects 2 and 3 animate with it. Kept unsigned so
+// that it wraps instead of overflowing; read as a 32-bit signed value.
+std::uint32_t gCounter = 0;
+
+int Counter() { return int(std::int32_t(gCounter)); }
+
+enum Effect {
+    kPosterize = 1, kWave, kMosaic, kStripes, kSmear, kNegative, kGrey, kDarkGrey, kBlackWhite,
+    kWarm, kGreen, kBlue
+};
+
+// Effects that only exist as pixel work: none of them for a texture source.
+bool PixelOnly(int effect) { return effect == kPosterize || (effect >= kStripes && effect <= kBlackWhite); }
+
+// Source and destination pixels; one canvas when they are the same surface.
+struct Pair
+{
+    Canvas* src;
+    Canvas* dst;
+    SDL_Surface* s() const { return src->get(); }
+    SDL_Surface* d() const { return dst->get(); }
+};
+
+template <class Op>
+void MapRows(const Pair& p, Op op)
+{
+    SDL_Rect a;
+    if (!WritableArea(p.s(), p.d(), &a))
+        return;
+    RowCodec in(p.s()->format), out(p.d()->format);
+    std::vector<Rgb> row(a.w);
+    for (int y = a.y; y < a.y + a.h; ++y) {
+        in.Decode(p.src->At(a.x, y), a.w, row.data());
+        op(row.data(), int(a.w), int(a.x), y);
+        out.Encode(row.data(), a.w, p.dst->At(a.x, y));
+    }
+}
+
+// Negative on two surfaces of one plain 32-bit format: the channels' bits
+// inverted, the alpha bits set as SDL_MapRGB sets them.
+bool NegativeDirect(const Pair& p)
+{
+    const SDL_PixelFormat *fs = p.s()->format, *fd = p.d()->format;
+    RowCodec codec(fs);
+    if (!codec.direct() || fs->Rmask != fd->Rmask || fs->Gmask != fd->Gmask || fs->Bmask != fd->Bmask ||
+        fs->Amask != fd->Amask || fd->BytesPerPixel != 4)
+        return false;
+    SDL_Rect a;
+    if (!WritableArea(p.s(), p.d(), &a))
+        return true;
+    const Uint32 rgb = codec.channelMask(), alpha = codec.alphaMask();
+    for (int y = a.y; y < a.y + a.h; ++y) {
+        const Uint8* in = p.src->At(a.x, y);
+        Uint8* out = p.dst->At(a.x, y);
+        for (int x = 0; x < a.w; ++x) {
+            Uint32 v;
+            std::memcpy(&v, in + 4 * x, 4);
+            v = (~v & rgb) | alpha;
+            std::memcpy(out + 4 * x, &v, 4);
+        }
+    }
+    return true;
+}
+
+void PerPixel(const Pair& p, int effect)
+{
+    switch (effect) {
+    case kPosterize:
+        MapRows(p, [](Rgb* px, int n, int, int) {
+            for (int i = 0; i < n; ++i)
+                px[i] = {Uint8(px[i].r / 85 * 85), Uint8(px[i].g / 85 * 85), Uint8(px[i].b / 85 * 85)};
+        });
+        break;
+    case kStripes:
+        MapRows(p, [](Rgb* px, int n, int x0, int y) {
+            for (int i = 0; i < n; ++i) {
+                switch ((x0 + i + y) % 3) {
+                case 0: px[i].g >>= 1; px[i].b >>= 1; break;
+                case 1: px[i].r >>= 1; px[i].b >>= 1; break;
+                default: px[i].r >>= 1; px[i].g >>= 1; break;
+                }
+            }
+        });
+        break;
+    case kNegative:
+        if (!NegativeDirect(p))
+            MapRows(p, [](Rgb* px, int n, int, int) {
+                for (int i = 0; i < n; ++i)
+                    px[i] = {Uint8(255 - px[i].r), Uint8(255 - px[i].g), Uint8(255 - px[i].b)};
+            });
+        break;
+    case kGrey:
+        MapRows(p, [](Rgb* px, int n, int, int) {
+            for (int i = 0; i < n; ++i) {
+                Uint8 v = Uint8((px[i].r + px[i].g + px[i].b) / 3);
+                px[i] = {v, v, v};
+            }
+        });
+        break;
+    case kDarkGrey:
+        MapRows(p, [](Rgb* px, int n, int, int) {
+            for (int i = 0; i < n; ++i) {
+                Uint8 v = Uint8((77 * px[i].r + 153 * px[i].g + 6 * px[i].b) / 765);
+                px[i] = {v, v, v};
+            }
+        });
+        break;
+    case kBlackWhite:
+        MapRows(p, [](Rgb* px, int n, int, int) {
+            for (int i = 0; i < n; ++i) {
+                Uint8 v = (px[i].r + px[i].g + px[i].b) / 3 >= 128 ? 255 : 0;
+                px[i] = {v, v, v};
+            }
+        });
+        break;
+    default: break;
+    }
+}
+
+// Each source row, whole, at x = trunc(cos((8n + 2y) degrees) x 20) of the
+// destination. Blits, so texture sources work too.
+void Wave(SDL_Surface* src, SDL_Surface* dst, int n)
+{
+    // A surface blitted onto itself row by row would read rows it has already
+    // moved: copy it first.
+    SDL_Surface* from = src;
+    if (src == dst) {
+        from = kelvaron::RenderOwnsScreen() && src == Kelvaron.screen
+                   ? kelvaron::RenderReadScreen()
+                   : SDL_ConvertSurface(src, src->format, SDL_SWSURFACE);
+        if (from == nullptr)
+            return;
+        SDL_SetAlpha(from, 0, 255);
+        SDL_SetColorKey(from, 0, 0);
+    }
+    kelvaron::CursorGuard guard(dst, {0, 0, Uint16(dst->w), Uint16(dst->h)});
+    for (int y = 0; y < from->h; ++y) {
+        int x = int(std::cos((8.0 * n + 2.0 * y) * 3.1416 / 180.0) * 20.0);
+        SDL_Rect row{0, Sint16(y), Uint16(from->w), 1};
+        SDL_Rect at{Sint16(x), Sint16(y), 0, 0};
+        kelvaron::RenderBlit(from, &row, dst, &at);
+    }
+    if (from != src)
+        SDL_FreeSurface(from);
+}
+
+// Copies the source's pixels into the destination's format (nothing to do
+// for one surface).
+void Copy(const Pair& p)
+{
+    if (p.src == p.dst)
+        return;
+    MapRows(p, [](Rgb*, int, int, int) {});
+}
+
+int MosaicSize(int n)
+{
+    int t = n / 4;
+    return t % 20 < 10 ? t % 10 + 1 : 11 - t % 10;
+}
+
+// Squares of Z x Z in the colour of their top-left source pixel.
+void Mosaic(const Pair& p, int n)
+{
+    const int z = MosaicSize(n);
+    if (z <= 1) {
+        Copy(p);
+        return;
+    }
+    SDL_Rect a;
+    if (!WritableArea(p.d(), p.d(), &a))
+        return;
+    RowCodec in(p.s()->format), out(p.d()->format);
+    const int x1 = a.x + a.w, y1 = a.y + a.h;
+    for (int y = 0; y < p.s()->h && y < y1; y += z)
+        for (int x = 0; x < p.s()->w && x < x1; x += z) {
+            int bx = std::max(x, int(a.x)), by = std::max(y, int(a.y));
+            int ex = std::min(x + z, x1), ey = std::min(y + z, y1);
+            if (bx >= ex || by >= ey)
+                continue;
+            Rgb c;
+            in.Decode(p.src->At(x, y), 1, &c);
+            Uint32 pixel = out.Map(c);
+            for (int yy = by; yy < ey; ++yy)
+                StoreRun(p.d(), bx, yy, ex - bx, pixel);
+        }
+}
+
+// Four-pixel averages, shifted right by a jitter of 0..3 drawn per row.
+void Smear(const Pair& p)
+{
+    SDL_Surface *s = p.s(), *d = p.d();
+    SDL_Rect a;
+    bool any = WritableArea(d, d, &a);
+    RowCodec in(s->format), out(d->format);
+    std::vector<Rgb> row(s->w);
+    for (int y = 0; y < s->h; ++y) {
+        int j = std::rand() % 4;
+        if (!any || y < a.y || y >= a.y + a.h)
+            continue;
+        in.Decode(p.src->At(0, y), s->w, row.data());
+        for (int x = 3; x < s->w; ++x) {
+            int tx = x + j;
+            if (tx < a.x || tx >= a.x + a.w)
+                continue;
+            Rgb c = {Uint8((row[x - 3].r + row[x - 2].r + row[x - 1].r + row[x].r) >> 2),
+                     Uint8((row[x - 3].g + row[x - 2].g + row[x - 1].g + row[x].g) >> 2),
+                     Uint8((row[x - 3].b + row[x - 2].b + row[x - 1].b + row[x].b) >> 2)};
+            out.Encode(&c, 1, p.dst->At(tx, y));
+            // On one surface later averages read this pixel as written.
+            if (p.src == p.dst && tx < s->w)
+                row[tx] = out.Quantize(c);
+        }
+    }
+}
+
+float TintHue(int effect) { return effect == kWarm ? 40.0f : (effect == kGreen ? 110.0f : 240.0f); }
+
+// One source pixel in four, recoloured with a fixed hue, into 2 x 2 blocks.
+void Tint(const Pair& p, int effect)
+{
+    SDL_Surface *s = p.s(), *d = p.d();
+    SDL_Rect a;
+    if (!WritableArea(d, d, &a))
+        return;
+    RowCodec in(s->format), out(d->format);
+    const float hue = TintHue(effect);
+    const int x1 = a.x + a.w, y1 = a.y + a.h;
+    for (int y = 0; y < s->h - 1 && y < y1; y += 2)
+        for (int x = 0; x < s->w - 1 && x < x1; x += 2) {
+            Rgb c;
+            in.Decode(p.src->At(x, y), 1, &c);
+            float h, sat, val;
+            IPrimitives->RGBtoHSV(c.r, c.g, c.b, h, sat, val);
+            Rgb t;
+            IPrimitives->HSVtoRGB(hue, sat / 2 + 0.5f, val / 2 + 0.25f, t.r, t.g, t.b);
+            Uint32 pixel = out.Map(t);
+            int bx = std::max(x, int(a.x)), ex = std::min(x + 2, x1);
+            for (int yy = std::max(y, int(a.y)); yy < std::min(y + 2, y1); ++yy)
+                if (bx < ex)
+                    StoreRun(d, bx, yy, ex - bx, pixel);
+        }
+}
+
+void PixelEffect(SDL_Surface* src, SDL_Surface* dst, int effect, int n)
+{
+    kelvaron::CursorGuard guard(dst, {0, 0, Uint16(dst->w), Uint16(dst->h)});
+    Canvas srcCanvas(src);
+    Canvas dstOwn(src == dst ? nullptr : dst);
+    Pair p{&srcCanvas, src == dst ? &srcCanvas : &dstOwn};
+    if (p.s() == nullptr || p.d() == nullptr)
+        return;
+    if (effect == kMosaic)
+        Mosaic(p, n);
+    else if (effect == kSmear)
+        Smear(p);
+    else if (effect >= kWarm)
+        Tint(p, effect);
+    else
+        PerPixel(p, effect);
+    p.dst->Commit();
+}
+
+}  // namespace
+
+namespace kelvaron_fx {
+
+int EffectCounter() { return Counter(); }
+
+}  // namespace kelvaron_fx
+
+void Kelvaron_IScreenFX::RenderFX(SDL_Surface* src, SDL_Surface* dst, int effect)
+{
+    if (src == nullptr || dst == nullptr)
+        return;
+    const bool texture = Kelvaron.IsTexture(src) != 0;
+    if (texture && PixelOnly(effect))
+        return;
+    const int n = Counter();
+    gCounter++;
+    if (effect < kPosterize || effect > kBlue)
+        return;
+    if (effect == kWave)
+        Wave(src, dst, n);
+    else
+        PixelEffect(src, dst, effect, n);
+}
