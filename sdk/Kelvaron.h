@@ -11,6 +11,7 @@
 #include "Kelvaron_IStuffDPF.h"
 
 #include "Kelvaron_CTile.h"
+#include "Kelvaron_CFont.h"
 #include "Kelvaron_ICursor.h"
 #include "Kelvaron_IImage.h"
 #include "Kelvaron_IPrimitives.h"

@@ -4,6 +4,10 @@ target_sources(Kelvaron PRIVATE
   sdk/graphics/Kelvaron_CTile_codec.cpp
   sdk/graphics/Kelvaron_CTile_draw.cpp
   sdk/graphics/Kelvaron_CTile_io.cpp
+  sdk/graphics/Kelvaron_CFont.cpp
+  sdk/graphics/Kelvaron_CFont_codec.cpp
+  sdk/graphics/Kelvaron_CFont_draw.cpp
+  sdk/graphics/Kelvaron_CFont_io.cpp
   sdk/graphics/Kelvaron_IImage.cpp
   sdk/graphics/Kelvaron_IImage_codec.cpp
   sdk/graphics/Kelvaron_IImage_dpf.cpp
@@ -16,6 +20,7 @@ target_sources(Kelvaron PRIVATE
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/graphics/Kelvaron_ICursor.h
   sdk/graphics/Kelvaron_CTile.h
+  sdk/graphics/Kelvaron_CFont.h
   sdk/graphics/Kelvaron_IImage.h
   sdk/graphics/sHeaderIPF.h
   sdk/graphics/Kelvaron_IPrimitives.h)
