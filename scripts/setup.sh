@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   libsdl1.2-dev libsdl-mixer1.2-dev libsdl-net1.2-dev libsmpeg-dev
   libtinyxml-dev libpng-dev zlib1g-dev libucl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
