@@ -45,7 +45,8 @@ struct InputSession
     bool overflowWarned;
     kelvaron::ByteWriter frame; // encoded events of the running frame
     unsigned frameEvents;
-    std::uint32_t frames;       // frames written
+    kelvaron::ByteWriter out;   // encoded records not yet given to the file
+    std::uint32_t frames;       // frames encoded
 
     // Replay.
     std::vector<std::uint8_t> data;   // the whole recording
@@ -114,18 +115,20 @@ void Apply(InputSession* s, const SDL_Event& ev)
     }
 }
 
-void Write(InputSession* s, const std::vector<std::uint8_t>& bytes)
+// Gives the encoded records to the file and the file to the disk.
+void Flush(InputSession* s)
 {
-    if (s->writeFailed || bytes.empty())
-        return;
-    if (fwrite(bytes.data(), 1, bytes.size(), s->file) != bytes.size())
-        s->writeFailed = true;
+    std::vector<std::uint8_t>& bytes = s->out.data();
     s->crc = crc32(s->crc, bytes.data(), static_cast<uInt>(bytes.size()));
+    if (!s->writeFailed && !bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), s->file) != bytes.size())
+        s->writeFailed = true;
+    if (!s->writeFailed && fflush(s->file) != 0)
+        s->writeFailed = true;
+    bytes.clear();
 }
 
 void WriteHeader(InputSession* s)
 {
-    kelvaron::ByteWriter out;
     kelvaron::InputHeader h;
     h.logicRate = s->logicRate;
     h.renderRate = s->renderRate;
@@ -135,22 +138,21 @@ void WriteHeader(InputSession* s)
     h.mouseY = s->mouseY;
     h.buttons = s->buttons;
     std::memcpy(h.keys, s->keys, sizeof(h.keys));
-    kelvaron::InputEncodeHeader(out, h);
-    Write(s, out.data());
+    kelvaron::InputEncodeHeader(s->out, h);
+    Flush(s);
 }
 
-// Writes the running frame; once per second of logic time the file reaches
-// the disk, so a crash loses at most that last second.
+// Closes the running frame. Once per second of logic time the frames reach
+// the file (a write per frame would cost more than the rest of the logic
+// step), so a crash loses at most that last second.
 void WriteFrame(InputSession* s)
 {
-    kelvaron::ByteWriter out;
-    kelvaron::InputEncodeFrame(out, s->frame.data().data(), s->frame.size(), s->frameEvents);
-    Write(s, out.data());
+    kelvaron::InputEncodeFrame(s->out, s->frame.data().data(), s->frame.size(), s->frameEvents);
     s->frame.data().clear();
     s->frameEvents = 0;
     s->frames++;
-    if (s->frames % static_cast<std::uint32_t>(s->logicRate) == 0 && !s->writeFailed && fflush(s->file) != 0)
-        s->writeFailed = true;
+    if (s->frames % static_cast<std::uint32_t>(s->logicRate) == 0)
+        Flush(s);
 }
 
 // The session's snapshot from the live one, as the recording starts.
@@ -297,17 +299,16 @@ int CloseRecording(InputSession* s, Kelvaron_Main& k)
     }
     else
         WriteFrame(s);
-    kelvaron::ByteWriter out;
-    kelvaron::InputEncodeTrailerStart(out, s->frames);
-    Write(s, out.data());
-    out.data().clear();
-    out.U32LE(static_cast<std::uint32_t>(s->crc));
-    Write(s, out.data());
+    kelvaron::InputEncodeTrailerStart(s->out, s->frames);
+    Flush(s);
+    s->out.U32LE(static_cast<std::uint32_t>(s->crc));
+    Flush(s);
     bool closed = fclose(s->file) == 0;
     s->file = 0;
     s->mode = 0;
     s->repeatReset = true;
     std::vector<std::uint8_t>().swap(s->frame.data());
+    std::vector<std::uint8_t>().swap(s->out.data());
     std::vector<std::uint8_t> back;
     long size = 0;
     kelvaron::InputRecordingInfo info;
@@ -375,6 +376,7 @@ int Kelvaron_Main::InputRecord(const char* path)
     s->crc = crc32(0L, Z_NULL, 0);
     s->writeFailed = s->overflowWarned = false;
     s->frame.data().clear();
+    s->out.data().clear();
     s->frameEvents = 0;
     s->frames = 0;
     ILogSystem.Msg(5, " . [Kelvaron.InputRecord('%s')] Info: recording at %d logic and %d render frames per second, "

@@ -309,6 +309,26 @@ TEST_F(InputSessionTest, QuitClosesARecording)
     ASSERT_EQ(1, Kelvaron.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO));   // for TearDown's Quit
 }
 
+TEST_F(InputSessionTest, ARecordingCutOffWhileRunningReplaysItsWrittenFrames)
+{
+    ASSERT_EQ(1, Kelvaron.InputRecord("running.kvr"));
+    SDL_Event ev;
+    for (int steps = 0; steps < kLogicRate + 30;)
+        if (Kelvaron.Update(&ev) == 0 && ++steps % 7 == 0)
+            Push(Key(SDL_KEYDOWN, SDLK_q));
+    // What a crash now would leave: the frames of the first second of logic time.
+    std::string crashed = kelvaron_test::ReadFile("running.kvr");
+    ASSERT_EQ(1, Kelvaron.InputStop());
+    kelvaron::InputRecordingInfo info;
+    ASSERT_EQ(kelvaron::kInputCutOff, kelvaron::InputParseRecording(
+                                          reinterpret_cast<const std::uint8_t*>(crashed.data()), crashed.size(), &info));
+    EXPECT_EQ(static_cast<std::uint32_t>(kLogicRate), info.frames);
+    kelvaron_test::WriteFile("crashed.kvr", crashed);
+    EXPECT_EQ(1, Kelvaron.InputReplay("crashed.kvr", 0));
+    EXPECT_NE(std::string::npos, LogBody().find("Warning: the recording was cut off after 100 complete frames"));
+    EXPECT_EQ(1, Kelvaron.InputStop());
+}
+
 // Recordings made in memory: a header, frames of events, the closing record.
 struct Recording
 {
