@@ -59,15 +59,6 @@ struct InputSession
     std::uint64_t renderMark;   // render frames due in logic time, already drawn
 };
 
-InputSession* InputSessionCreate() { return new InputSession(); }
-
-void InputSessionDestroy(InputSession* s)
-{
-    if (s && s->file)
-        fclose(s->file);
-    delete s;
-}
-
 namespace
 {
 
@@ -340,6 +331,20 @@ const char* RatesProblem()
 }
 
 } // namespace
+
+InputSession* InputSessionCreate() { return new InputSession(); }
+
+// A recording the program never stopped keeps the frames it has, without
+// its closing record: it replays like one cut off by a crash.
+void InputSessionDestroy(InputSession* s)
+{
+    if (s && s->file)
+    {
+        Flush(s);
+        fclose(s->file);
+    }
+    delete s;
+}
 
 int Kelvaron_Main::InputRecord(const char* path)
 {
