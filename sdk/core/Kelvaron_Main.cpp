@@ -2,6 +2,7 @@
 
 #include "Kelvaron_CPU.h"
 #include "Kelvaron_ILogSystem.h"
+#include "Kelvaron_Main_input.h"
 #include "Kelvaron_Main_state.h"
 
 #include "Kelvaron_IButton.h"
@@ -50,6 +51,7 @@ Kelvaron_Main::Kelvaron_Main() : sConfig(), st_(new MainState())
     st_->autoConvert = 1;
     st_->utilLock = SDL_CreateMutex();
     st_->loop = LoopStateCreate();
+    st_->input = InputSessionCreate();
 
     caption = "Kelvaron SDK Application";
     icon = 0;
@@ -78,6 +80,7 @@ Kelvaron_Main::Kelvaron_Main() : sConfig(), st_(new MainState())
 Kelvaron_Main::~Kelvaron_Main()
 {
     XmlCloseAll(st_);
+    InputSessionDestroy(st_->input);
     LoopStateDestroy(st_->loop);
     if (st_->utilLock)
         SDL_DestroyMutex(st_->utilLock);
@@ -123,6 +126,7 @@ void Kelvaron_Main::Quit()
 {
     if (!st_->initialised)
         return;
+    kelvaron::InputShutdown(*this);
     Destroy(ISoundFX);
     Destroy(IVideo);
     Destroy(INetwork);

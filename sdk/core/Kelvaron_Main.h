@@ -58,6 +58,16 @@ public:
     void RenderNeeded(int n);
     void CleanUp();
 
+    // Input recording and replay (file format in the README). Each starts on
+    // the next logic frame. InputRecord: 1 started, 0 failed. InputReplay: 1
+    // started, 0 refused; paced 1 replays at the recorded rate, 0 at once.
+    // InputStop: 1 when a recording was closed and checked, or a replay ended.
+    // InputState: 0 idle, 1 recording, 2 replaying.
+    int InputRecord(const char* path);
+    int InputReplay(const char* path, int paced = 1);
+    int InputStop();
+    int InputState();
+
     // Utilities.
     void RandSeed(unsigned int seed);
     unsigned int Rand();

@@ -1,6 +1,7 @@
 // The frame pump: event delivery, logic and render pacing, the input snapshot
 // of each logic step, and the keyboard readers built on it.
 #include "Kelvaron_Main.h"
+#include "Kelvaron_Main_input.h"
 #include "Kelvaron_Main_state.h"
 
 #include "Kelvaron_ITimeSystem.h"
@@ -118,6 +119,7 @@ void LogicStep(Kelvaron_Main& k, LoopState* L)
     k.mousePrevButtons = k.mouseButtons;
     k.mouseButtons = SDL_GetMouseState(&k.mouseX, &k.mouseY);
     L->keys = SDL_GetKeyState(0);
+    kelvaron::InputLogicStep(k, &L->keys, L->keyRepeat);   // recording or replay: the recorded snapshot
 }
 
 void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
@@ -147,6 +149,7 @@ bool PaceLogic(Kelvaron_Main& k, LoopState* L, int lfr)
         L->due = lfr * elapsed;
         L->pending = WholeFrames(L->logicAcc, L->due);
     }
+    kelvaron::InputPaceLogic(k, L->logicState, &L->logicAcc, &L->due, &L->pending);   // replay: one per frame
     if (L->pending != 0)
     {
         L->logicState = 1;
@@ -161,6 +164,13 @@ bool PaceLogic(Kelvaron_Main& k, LoopState* L, int lfr)
 void PaceRender(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
 {
     int rfr = ITimeSystem ? ITimeSystem->GetDesiredRFR() : -1;
+    int replay = kelvaron::InputPaceRender(k, rfr);   // replay: renders follow logic time
+    if (replay >= 0)
+    {
+        if (replay)
+            RenderPass(k, L, event);
+        return;
+    }
     if (rfr <= 0)
     {
         RenderPass(k, L, event);
@@ -182,7 +192,7 @@ int Kelvaron_Main::Update(SDL_Event* event)
     LoopState* L = st_->loop;
     SDL_Event local;
     SDL_Event* ev = event ? event : &local;
-    if (SDL_PollEvent(ev))
+    if (kelvaron::InputPoll(*this, ev))   // SDL's queue, recorded or replayed
     {
         // The console and the debug window take their keys and drags here
         // once they exist.
@@ -225,14 +235,14 @@ int Kelvaron_Main::GetKeyPressed(int delay)
     LoopState* L = st_->loop;
     if (!L->keys)
         return 0;
-    int ticks = static_cast<int>(SDL_GetTicks());
+    int ticks = kelvaron::InputTicks(*this, static_cast<int>(SDL_GetTicks()));   // logic time in sessions
     for (int k = kFirstRepeatKey; k <= kLastRepeatKey; k++)
     {
         // Summed in 64 bits: a large delay must not wrap into the past.
         if (L->keys[k] && static_cast<long long>(L->keyRepeat[k]) + delay < ticks)
         {
             L->keyRepeat[k] = ticks;
-            return kelvaron::TranslateKey(k, SDL_GetModState());
+            return kelvaron::TranslateKey(k, kelvaron::InputModifiers(*this, SDL_GetModState()));
         }
     }
     return 0;

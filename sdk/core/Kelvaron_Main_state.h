@@ -39,6 +39,7 @@ struct MainState
 
     // Main loop (pacing, input, render requests) lives in its own record.
     struct LoopState* loop;      // owned, see Kelvaron_Main_loop.cpp
+    struct InputSession* input;  // owned, see Kelvaron_Main_input.cpp
 
     // XML documents; handle h is entry h - 1. See Kelvaron_Main_xml.cpp.
     XmlEntry xml[kXmlHandles];

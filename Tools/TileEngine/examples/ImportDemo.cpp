@@ -1,10 +1,15 @@
 // ImportDemo: two pictures become two parallax tile layers that scroll under
 // the arrow keys; "p" pauses, "s" smooths, "c" converts the mouse position,
 // Escape saves the level as "mylevel.zvl" and quits.
+// Options: --record FILE records the session's input; --replay FILE replays a
+// recorded one (--unpaced: as fast as it runs); --screenshot FILE saves the
+// last frame as PNG on the way out.
 #include "Kelvaron.h"
 #include "ZOVA.h"
 
 #include <SDL.h>
+
+#include <cstring>
 
 namespace
 {
@@ -54,9 +59,35 @@ void SetUpLevel()
     gEngine->SetLayerParallax(1, 1.0f);
 }
 
+const char* Option(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return 0;
+}
+
+bool HasFlag(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
+// Starts what the options ask for; false when a session cannot start.
+bool StartInputSession(int argc, char** argv)
+{
+    if (const char* path = Option(argc, argv, "--record"))
+        return Kelvaron.InputRecord(path) == 1;
+    if (const char* path = Option(argc, argv, "--replay"))
+        return Kelvaron.InputReplay(path, HasFlag(argc, argv, "--unpaced") ? 0 : 1) == 1;
+    return true;
+}
+
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     ILogSystem.Init("Example02_Import.log", 2, 2, "ZOVA - Example02: Import", 0, 0, 0);
     if (Kelvaron.Init(0x31) < 0)
@@ -77,8 +108,9 @@ int main(int, char**)
     ITimeSystem->SetRate(60, 20);
     Kelvaron.SetRenderCallback(Draw);
     SetUpLevel();
+    int status = StartInputSession(argc, argv) ? 0 : 1;
 
-    bool done = false;
+    bool done = status != 0;
     signed char pause = -1, smooth = -1;
     SDL_Event event;
     while (!done)
@@ -102,6 +134,10 @@ int main(int, char**)
         MoveWithArrows();
     }
 
+    if (Kelvaron.InputState() != 0)
+        Kelvaron.InputStop();
+    if (const char* screenshot = Option(argc, argv, "--screenshot"))
+        IImage->SavePNG(screenshot, Kelvaron.screen, 6);
     gEngine->SaveLevel("mylevel.zvl", 0, 0);
     gEngine->InfoPrint(-1);
     gEngine->Close();
@@ -109,5 +145,5 @@ int main(int, char**)
     ITimeSystem->Info();
     Kelvaron.VideoInfo();
     Kelvaron.Quit();
-    return 0;
+    return status;
 }

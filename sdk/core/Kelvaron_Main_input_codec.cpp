@@ -1,0 +1,266 @@
+// Encoder and checker of input recordings; the layout is in the header.
+#include "Kelvaron_Main_input_codec.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace kelvaron
+{
+
+namespace
+{
+
+const std::uint8_t kMagic[4] = {'K', 'V', 'I', 'R'};
+const int kVersion = 1;
+const std::uint8_t kFrameTag = 'F';
+const std::uint8_t kEndTag = 'E';
+const std::size_t kKeyBytes = (kInputKeys + 7) / 8;
+const int kMaxLogicRate = 200;
+const int kMaxRenderRate = 120;
+
+bool IsUser(Uint8 type) { return type >= SDL_USEREVENT && type < SDL_NUMEVENTS; }
+
+std::uint32_t Crc(const std::uint8_t* data, std::size_t size)
+{
+    return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
+}
+
+bool ReadHeader(ByteReader& in, InputHeader* h)
+{
+    h->logicRate = in.U16LE();
+    h->renderRate = in.U16LE();
+    h->modifiers = in.U16LE();
+    h->seed = in.U32LE();
+    h->mouseX = in.I32LE();
+    h->mouseY = in.I32LE();
+    h->buttons = in.U8();
+    std::uint8_t bits[kKeyBytes];
+    in.Bytes(bits, sizeof(bits));
+    for (int k = 0; k < kInputKeys; k++)
+        h->keys[k] = (bits[k / 8] >> (k % 8)) & 1;
+    return in.ok();
+}
+
+// Result of walking the frames from the reader's position.
+enum FrameWalk
+{
+    kWalkEnd,         // the closing record starts at the reader
+    kWalkRanOut,      // data ended inside a frame or between frames
+    kWalkMalformed
+};
+
+FrameWalk WalkFrames(ByteReader& in, InputRecordingInfo* info)
+{
+    for (;;)
+    {
+        info->end = in.pos();
+        if (in.remaining() == 0)
+            return kWalkRanOut;
+        ByteReader peek(in);
+        if (peek.U8() == kEndTag)
+            return kWalkEnd;
+        unsigned count = 0;
+        if (!InputDecodeFrameStart(in, &count))
+            return in.ok() ? kWalkMalformed : kWalkRanOut;
+        SDL_Event ev;
+        for (unsigned i = 0; i < count; i++)
+            if (!InputDecodeEvent(in, &ev))
+                return in.ok() ? kWalkMalformed : kWalkRanOut;
+        info->frames++;
+    }
+}
+
+InputParse ReadTrailer(ByteReader& in, const std::uint8_t* data, InputRecordingInfo* info)
+{
+    in.U8();
+    std::uint32_t frames = in.U32LE();
+    std::size_t crcAt = in.pos();
+    std::uint32_t crc = in.U32LE();
+    if (!in.ok())
+        return kInputCutOff;   // the closing record itself was cut off
+    if (frames != info->frames || in.remaining() != 0)
+        return kInputDamaged;
+    return Crc(data, crcAt) == crc ? kInputComplete : kInputBadChecksum;
+}
+
+} // namespace
+
+bool InputIsRecorded(Uint8 type)
+{
+    switch (type)
+    {
+    case SDL_ACTIVEEVENT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_QUIT: return true;
+    default: return IsUser(type);
+    }
+}
+
+void InputEncodeHeader(ByteWriter& out, const InputHeader& h)
+{
+    out.Bytes(kMagic, sizeof(kMagic));
+    out.U16LE(kVersion);
+    out.U16LE(static_cast<std::uint16_t>(h.logicRate));
+    out.U16LE(static_cast<std::uint16_t>(h.renderRate));
+    out.U16LE(static_cast<std::uint16_t>(h.modifiers));
+    out.U32LE(h.seed);
+    out.I32LE(h.mouseX);
+    out.I32LE(h.mouseY);
+    out.U8(static_cast<std::uint8_t>(h.buttons));
+    std::uint8_t bits[kKeyBytes] = {};
+    for (int k = 0; k < kInputKeys; k++)
+        if (h.keys[k])
+            bits[k / 8] = static_cast<std::uint8_t>(bits[k / 8] | (1 << (k % 8)));
+    out.Bytes(bits, sizeof(bits));
+}
+
+bool InputEncodeEvent(ByteWriter& out, const SDL_Event& ev)
+{
+    if (!InputIsRecorded(ev.type))
+        return false;
+    out.U8(ev.type);
+    switch (ev.type)
+    {
+    case SDL_ACTIVEEVENT:
+        out.U8(ev.active.gain);
+        out.U8(ev.active.state);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out.U8(ev.key.keysym.scancode);
+        out.U16LE(static_cast<std::uint16_t>(ev.key.keysym.sym));
+        out.U16LE(static_cast<std::uint16_t>(ev.key.keysym.mod));
+        out.U16LE(ev.key.keysym.unicode);
+        break;
+    case SDL_MOUSEMOTION:
+        out.U8(ev.motion.state);
+        out.U16LE(ev.motion.x);
+        out.U16LE(ev.motion.y);
+        out.I16LE(ev.motion.xrel);
+        out.I16LE(ev.motion.yrel);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        out.U8(ev.button.button);
+        out.U16LE(ev.button.x);
+        out.U16LE(ev.button.y);
+        break;
+    case SDL_QUIT: break;
+    default:   // user events: the code and both words as they are
+        out.I32LE(ev.user.code);
+        for (void* word : {ev.user.data1, ev.user.data2})
+        {
+            std::uint64_t v = reinterpret_cast<std::uintptr_t>(word);
+            out.U32LE(static_cast<std::uint32_t>(v));
+            out.U32LE(static_cast<std::uint32_t>(v >> 32));
+        }
+        break;
+    }
+    return true;
+}
+
+void InputEncodeFrame(ByteWriter& out, const std::uint8_t* events, std::size_t bytes, unsigned count)
+{
+    out.U8(kFrameTag);
+    out.U16LE(static_cast<std::uint16_t>(count));
+    out.Bytes(events, bytes);
+}
+
+void InputEncodeTrailerStart(ByteWriter& out, std::uint32_t frames)
+{
+    out.U8(kEndTag);
+    out.U32LE(frames);
+}
+
+bool InputDecodeFrameStart(ByteReader& in, unsigned* count)
+{
+    std::uint8_t tag = in.U8();
+    *count = in.U16LE();
+    return in.ok() && tag == kFrameTag;
+}
+
+bool InputDecodeEvent(ByteReader& in, SDL_Event* ev)
+{
+    std::memset(ev, 0, sizeof(*ev));
+    ev->type = in.U8();
+    switch (ev->type)
+    {
+    case SDL_ACTIVEEVENT:
+        ev->active.gain = in.U8();
+        ev->active.state = in.U8();
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    {
+        ev->key.state = ev->type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev->key.keysym.scancode = in.U8();
+        int sym = in.U16LE();
+        ev->key.keysym.sym = static_cast<SDLKey>(sym);
+        ev->key.keysym.mod = static_cast<SDLMod>(in.U16LE());
+        ev->key.keysym.unicode = in.U16LE();
+        return in.ok() && sym < kInputKeys;
+    }
+    case SDL_MOUSEMOTION:
+        ev->motion.state = in.U8();
+        ev->motion.x = in.U16LE();
+        ev->motion.y = in.U16LE();
+        ev->motion.xrel = in.I16LE();
+        ev->motion.yrel = in.I16LE();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        ev->button.state = ev->type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev->button.button = in.U8();
+        ev->button.x = in.U16LE();
+        ev->button.y = in.U16LE();
+        break;
+    case SDL_QUIT: break;
+    default:
+    {
+        if (!IsUser(ev->type))
+            return false;
+        ev->user.code = in.I32LE();
+        void** words[2] = {&ev->user.data1, &ev->user.data2};
+        for (void** word : words)
+        {
+            std::uint64_t lo = in.U32LE(), hi = in.U32LE();
+            *word = reinterpret_cast<void*>(static_cast<std::uintptr_t>(lo | (hi << 32)));
+        }
+        break;
+    }
+    }
+    return in.ok();
+}
+
+InputParse InputParseRecording(const std::uint8_t* data, std::size_t size, InputRecordingInfo* info)
+{
+    std::memset(info, 0, sizeof(*info));
+    if (size < kInputHeaderSize)
+        return kInputShort;
+    if (std::memcmp(data, kMagic, sizeof(kMagic)) != 0)
+        return kInputBadMagic;
+    ByteReader in(data, size);
+    in.Skip(sizeof(kMagic));
+    info->version = in.U16LE();
+    if (info->version != kVersion)
+        return kInputBadVersion;
+    InputHeader& h = info->header;
+    if (!ReadHeader(in, &h))
+        return kInputShort;
+    if (h.logicRate < 1 || h.logicRate > kMaxLogicRate || h.renderRate > kMaxRenderRate)
+        return kInputBadRates;
+    switch (WalkFrames(in, info))
+    {
+    case kWalkRanOut: return kInputCutOff;
+    case kWalkMalformed: return kInputDamaged;
+    case kWalkEnd: break;
+    }
+    return ReadTrailer(in, data, info);
+}
+
+} // namespace kelvaron
