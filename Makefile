@@ -13,7 +13,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: all setup build test test-sanitize demo examples bench fuzz install clean
+.PHONY: all setup build test test-sanitize demo examples consumer-test bench fuzz install clean
 
 all: build
 
@@ -42,6 +42,10 @@ demo: build
 
 examples: build
 	bash scripts/run-examples.sh $(BUILD)
+
+# Installs into a temporary prefix and builds the README's program against it.
+consumer-test: build
+	bash scripts/consumer-test.sh $(BUILD)
 
 bench:
 	@KELVARON_BENCH_PEERS=1 bash scripts/setup.sh

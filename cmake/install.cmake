@@ -17,5 +17,9 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/KelvaronConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/KelvaronConfig.cmake ${CMAKE_BINARY_DIR}/KelvaronConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvaron)
 
+# pkg-config's ${pcfiledir} is the folder of the installed .pc file; the
+# prefix lies this many levels above it, wherever the SDK is installed.
+file(RELATIVE_PATH KELVARON_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" KELVARON_PC_TO_PREFIX "${KELVARON_PC_TO_PREFIX}")
 configure_file(cmake/kelvaron.pc.in ${CMAKE_BINARY_DIR}/kelvaron.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/kelvaron.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -4,6 +4,7 @@
 # private Xvfb display where xdotool plays the keys (arrows, "p", "s", "c",
 # Escape) and the window is saved as a PNG screenshot.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 dir=$(cd "${1:-build}" && pwd)
 prog="$dir/ImportDemo"
 work="$dir/demo"
@@ -32,31 +33,50 @@ fi
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null 2>&1 || { echo "run-demo: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-echo "run-demo: no display attached, driving the demo on Xvfb :$n"
-Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# The private display is ready only once it answers a client (scripts/xvfb.sh).
+source "$here/xvfb.sh"
 demo=""
 cleanup() {
-  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  if [ -n "$demo" ]; then
+    kill "$demo" 2>/dev/null || true
+    wait "$demo" 2>/dev/null || true
+  fi
+  demo=""
+  xvfb_stop
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-export DISPLAY=":$n"
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$prog" &
-demo=$!
+
+# Starts the display and the demo and waits for its window (wid); 1 when the
+# demo ended before its window appeared or none came.
+start_demo() {
+  xvfb_start 800x600x24 || return 1
+  echo "run-demo: no display attached, driving the demo on Xvfb $DISPLAY"
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$prog" &
+  demo=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name "ZOVA - Example02: Import" 2>/dev/null | head -n1 || true)
+    [ -n "$wid" ] && return 0
+    if ! kill -0 "$demo" 2>/dev/null; then
+      wait "$demo" 2>/dev/null || true
+      demo=""
+      echo "run-demo: ImportDemo ended before its window appeared" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "run-demo: no ImportDemo window" >&2
+  return 1
+}
 
 wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --name "ZOVA - Example02: Import" 2>/dev/null | head -n1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$demo" 2>/dev/null || { echo "run-demo: ImportDemo ended before its window appeared" >&2; demo=""; report; exit 1; }
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "run-demo: no ImportDemo window" >&2; exit 1; }
+if ! start_demo; then
+  # One more try on a fresh display before giving up.
+  cleanup
+  echo "run-demo: starting again" >&2
+  start_demo || { cleanup; report; exit 1; }
+fi
+
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 sleep 0.5
 

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl1.2-dev libsdl-mixer1.2-dev libsdl-net1.2-dev libsmpeg-dev
   libtinyxml-dev libpng-dev zlib1g-dev libucl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
 )
 # Peers measured side by side in the benchmarks only.

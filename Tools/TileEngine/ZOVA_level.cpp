@@ -315,7 +315,11 @@ bool LoadTilesetElement(cZOVA* engine, int h, const std::string& dir)
         r = engine->LoadTileset(full.c_str(), name, static_cast<unsigned int>(gid));
     if (r < 0)
         return false;
-    zova::FindTileset(engine->state(), static_cast<Uint32>(r))->resourceControl = ZOVA_RC_INTERNAL;
+    st_tilesets* ts = zova::FindTileset(engine->state(), static_cast<Uint32>(r));
+    ts->resourceControl = ZOVA_RC_INTERNAL;
+    // Kept as read, relative to the level: a save joins it to the directory
+    // it saves into, so the saved level loads again from where it lies.
+    ts->source = source;
     return true;
 }
 

@@ -139,7 +139,8 @@ int Kelvaron_Main::MakeDirectory(const char* path)
     // A drive letter is not part of the tree to create.
     if (dir.size() >= 2 && dir[1] == ':')
         dir.erase(0, 2);
-    std::string built;
+    // An absolute path stays absolute: its tree starts at the root.
+    std::string built = !dir.empty() && dir[0] == '/' ? "/" : "";
     size_t pos = 0;
     while (pos < dir.size())
     {
@@ -148,7 +149,7 @@ int Kelvaron_Main::MakeDirectory(const char* path)
         pos = next + 1;
         if (piece.empty())
             continue;
-        built += built.empty() ? piece : "/" + piece;
+        built += built.empty() || built == "/" ? piece : "/" + piece;
         // A file of that name also makes mkdir fail with EEXIST: test the result.
         if (!IsDirectory(built) && mkdir(built.c_str(), 0755) != 0 && !IsDirectory(built))
             return 0;

@@ -370,6 +370,25 @@ int Kelvaron_Main::XMLOpen(const char* dpfName, const char* blockName)
     return handle;
 }
 
+namespace
+{
+
+// An XML name as parsers read it back: a letter, "_" or ":" first, then also
+// digits, "-" and "."; bytes from 0x80 on are parts of UTF-8 letters.
+bool IsXmlName(const char* name)
+{
+    auto letter = [](unsigned char c) { return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80; };
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
+    if (!letter(*p))
+        return false;
+    for (++p; *p; ++p)
+        if (!letter(*p) && !std::isdigit(*p) && *p != '-' && *p != '.')
+            return false;
+    return true;
+}
+
+} // namespace
+
 int Kelvaron_Main::XMLCreate(const char* rootName)
 {
     if (startTicks == -1)
@@ -379,6 +398,12 @@ int Kelvaron_Main::XMLCreate(const char* rootName)
     }
     if (!rootName)
         return 0;
+    // A document under any other root name could be saved but never read again.
+    if (!IsXmlName(rootName))
+    {
+        ILogSystem.Msg(0, " . [Kelvaron.XMLCreate()] Error: '%s' is not a valid XML element name.\n", rootName);
+        return 0;
+    }
     int handle = 0;
     XmlEntry* entry = FreeEntry(st_, &handle);
     if (!entry)

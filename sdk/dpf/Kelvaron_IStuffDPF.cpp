@@ -153,6 +153,7 @@ void Kelvaron_IStuffDPF::SetPassword(const char* password, unsigned char length)
     std::memcpy(st_->password, password, length);
     st_->passwordLength = length;
     BlowfishKey(&st_->passwordKey, st_->password, length);
+    st_->keyGeneration++;
 }
 
 const char* Kelvaron_IStuffDPF::GetFilename(int handle)

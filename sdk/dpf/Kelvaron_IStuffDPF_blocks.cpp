@@ -93,6 +93,12 @@ int FindBlock(DPFState* st, int handle, bool first)
 
 int SearchBlock(DPFState* st, int handle, const char* name, const char* type)
 {
+    if (OpenEntry* e = EntryOf(st, handle))
+    {
+        int indexed = IndexSearch(st, e, name, type);
+        if (indexed >= 0)
+            return indexed;
+    }
     int r = FindBlock(st, handle, true);
     while (r == 1)
     {
@@ -207,23 +213,26 @@ int Kelvaron_IStuffDPF::Delete(int handle, DPF_BlockData* block)
     BlockHeader b = st_->block;
     CopyText(b.type, kTypeSize, kDeletedType);
     b.name[0] = '?';
-    std::uint8_t raw[kBlockHeaderSize];
+    std::uint8_t raw[kBlockHeaderSize], old[kBlockHeaderSize];
     EncodeBlockHeader(b, raw);
+    EncodeBlockHeader(st_->block, old);
     if (e->protectedFlag)
+    {
         EncipherUnits(st_->passwordKey, raw, sizeof(raw));
+        EncipherUnits(st_->passwordKey, old, sizeof(old));
+    }
     std::int64_t at = st_->cursor - static_cast<std::int64_t>(kBlockHeaderSize);
     if (!WriteAt(e->fd, at, raw, sizeof(raw)))
     {
         int err = errno;
-        EncodeBlockHeader(st_->block, raw);   // put back whatever part was written
-        if (e->protectedFlag)
-            EncipherUnits(st_->passwordKey, raw, sizeof(raw));
-        WriteAt(e->fd, at, raw, sizeof(raw));
+        WriteAt(e->fd, at, old, sizeof(old));   // put back whatever part was written
         errno = err;
         ILogSystem.Msg(0, " . [IStuffDPF->Delete(%d)] Error: it was not possible to write to the DPF. (%s).\n", handle,
                        std::strerror(errno));
         return 0;
     }
+    IndexDeleted(st_, e, st_->block, b, at - static_cast<std::int64_t>(kMarkerSize));
+    UpdateCrc(st_, e, ReplacedCrc(e, at, old, raw, sizeof(raw)));
     st_->block = b;
     e->dirty = 1;
     return 1;

@@ -2,6 +2,7 @@
 
 #include "Kelvaron_ILogSystem.h"
 #include "sdk/dpf/Kelvaron_IStuffDPF_state.h"
+#include "sdk/dpf/dpf_crc.h"
 #include "sdk/dpf/dpf_io.h"
 
 #include <ucl/ucl.h>
@@ -201,6 +202,14 @@ int Kelvaron_IStuffDPF::AddData(int handle, DPF_BlockData* block)
     block->compression = mode;
     e->dirty = 1;
     e->sizeKey += static_cast<std::int64_t>(img.length);
+    // The block is on disk before the header counts it: a process that dies
+    // in between leaves a tail that the next Open recognises and drops.
+    BlockHeader b;
+    std::memset(&b, 0, sizeof(b));
+    CopyText(b.name, kNameSize, block->name);
+    CopyText(b.type, kTypeSize, block->type);
+    IndexAdded(st_, e, b, end, end + static_cast<std::int64_t>(img.length));
+    UpdateCrc(st_, e, Crc32(e->crc, img.bytes, img.length));
     return img.stored;
 }
 

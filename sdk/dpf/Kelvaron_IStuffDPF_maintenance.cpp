@@ -246,7 +246,10 @@ int RecodeOpen(DPFState* st, const char* path, int handle, const Direction& d)
         ILogSystem.Msg(2, " . [IStuffDPF->UnProtect('%s')] Warning: the given DPF is already unprotected.\n", path);
         return 0;
     }
-    NewFile out(SiblingName(path, d.suffix));
+    // Written beside the final name and renamed into place when complete, so
+    // an interrupted run never leaves half a package under the final name.
+    const std::string target = SiblingName(path, d.suffix);
+    NewFile out(target + ".tmp");
     if (!out.opened())
         return 0;
     FileHeader header = st->header;
@@ -262,11 +265,20 @@ int RecodeOpen(DPFState* st, const char* path, int handle, const Direction& d)
     {
         out.Discard();
         ILogSystem.Msg(0, " . [IStuffDPF->%s('%s')] Error: it was not possible to write '%s'. (%s).\n", d.op, path,
-                       out.path().c_str(), std::strerror(out.error()));
+                       target.c_str(), std::strerror(out.error()));
         return 0;
     }
+    if (rename(out.path().c_str(), target.c_str()) != 0)
+    {
+        int err = errno;
+        out.Discard();
+        ILogSystem.Msg(0, " . [IStuffDPF->%s('%s')] Error: it was not possible to write '%s'. (%s).\n", d.op, path,
+                       target.c_str(), std::strerror(err));
+        return 0;
+    }
+    SyncDirectory(target);
     ILogSystem.Msg(2, " . [IStuffDPF->%s('%s')] Info: process completed. New '%s' file created.\n", d.op, path,
-                   out.path().c_str());
+                   target.c_str());
     return 1;
 }
 
@@ -302,7 +314,10 @@ int Recode(Kelvaron_IStuffDPF& dpf, DPFState* st, const char* path, const char* 
     std::memcpy(st->password, kept, sizeof(kept));
     st->passwordLength = keptLength;
     if (keptLength)
+    {
         BlowfishKey(&st->passwordKey, st->password, static_cast<std::size_t>(keptLength));
+        st->keyGeneration++;
+    }
     else
         ResetPasswordKey(st);
     std::memset(kept, 0, sizeof(kept));

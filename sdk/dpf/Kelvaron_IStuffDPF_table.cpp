@@ -3,11 +3,17 @@
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_Main.h"
 #include "sdk/dpf/Kelvaron_IStuffDPF_state.h"
+#include "sdk/dpf/dpf_crc.h"
 #include "sdk/dpf/dpf_io.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 using namespace kelvaron::dpf;
@@ -50,6 +56,32 @@ bool FlushFile(DPFState* st, int fd)
     st->ident[kIdentSize] = 0;
     st->header = header;
     return true;
+}
+
+bool UpdateCrc(DPFState* st, OpenEntry* e, std::uint32_t crc)
+{
+    const std::int64_t at = static_cast<std::int64_t>(kIdentSize + kCrcOffset);
+    std::uint8_t unit[8];
+    if (!ReadExact(e->fd, at, unit, sizeof(unit)))
+        return false;
+    DecipherUnits(st->headerKey, unit, sizeof(unit));
+    for (int i = 0; i < 4; i++)
+        unit[i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    EncipherUnits(st->headerKey, unit, sizeof(unit));
+    if (!WriteAt(e->fd, at, unit, sizeof(unit)))
+        return false;
+    e->crc = crc;
+    return true;
+}
+
+std::uint32_t ReplacedCrc(const OpenEntry* e, std::int64_t at, const std::uint8_t* was, const std::uint8_t* now,
+                          std::size_t n)
+{
+    // Same-length texts: the CRCs differ by the unconditioned CRC of their
+    // exclusive-or, shifted over the bytes that follow.
+    std::uint32_t diff = Crc32(0, was, n) ^ Crc32(0, now, n);
+    std::int64_t behind = FileLength(e->fd) - at - static_cast<std::int64_t>(n);
+    return e->crc ^ static_cast<std::uint32_t>(crc32_combine(diff, 0, static_cast<z_off_t>(behind < 0 ? 0 : behind)));
 }
 
 } // namespace dpf
@@ -120,6 +152,7 @@ int Register(DPFState* st, const char* path, int fd, int protectedFlag, std::int
     {
         e->handle = NextHandle(st);
         e->dirty = 0;
+        IndexDrop(st, e);
     }
     e->refCount++;
     e->fd = fd;
@@ -200,6 +233,71 @@ bool ReportHead(HeadResult r, const char* path, const char* ident)
     return false;
 }
 
+// A block that AddData was writing when its process died: AddData writes the
+// block first and the header's CRC after it, so the header still holds the
+// CRC of the package up to that block's marker. The tail from the last
+// marker whose preceding bytes match the stored CRC is dropped, when it is no
+// longer than the one block its header announces (a header that the password
+// hides is taken as it is). The new file length, or -1 when no such tail exists.
+std::int64_t DropCutTail(int fd, const FileHeader& header, bool readOnly)
+{
+    std::int64_t length = FileLength(fd);
+    if (readOnly || length <= kBlockArea)
+        return -1;
+    std::uint32_t crc = 0;
+    std::int64_t pos = kBlockArea, cut = -1, at = 0;
+    for (std::int64_t from = kBlockArea; FindMarker(fd, from, &at) == ScanResult::Found; from = at + 1)
+    {
+        if (!CrcRange(fd, pos, at, &crc))
+            return -1;
+        pos = at;
+        if (crc == header.crc)
+            cut = at;
+    }
+    // The marker itself may be cut short.
+    for (std::int64_t k = std::min<std::int64_t>(kMarkerSize - 1, length - pos); cut < 0 && k > 0; k--)
+    {
+        std::uint8_t end[kMarkerSize];
+        std::int64_t from = length - k;
+        std::uint32_t upTo = crc;
+        if (from >= pos && ReadExact(fd, from, end, static_cast<std::size_t>(k)) &&
+            std::memcmp(end, kMarker, static_cast<std::size_t>(k)) == 0 && CrcRange(fd, pos, from, &upTo) &&
+            upTo == header.crc)
+            cut = from;
+    }
+    if (cut < 0)
+        return -1;
+    std::int64_t tail = length - cut;
+    std::uint8_t raw[kBlockHeaderSize];
+    if (!header.protectedFlag && tail >= static_cast<std::int64_t>(kBlockPrefix) &&
+        ReadExact(fd, cut + static_cast<std::int64_t>(kMarkerSize), raw, sizeof(raw)))
+    {
+        BlockHeader b;
+        DecodeBlockHeader(raw, &b);
+        if (b.storedSize < 0 || static_cast<std::uint64_t>(tail) > kBlockPrefix + Padded(b.storedSize))
+            return -1;
+    }
+    if (ftruncate(fd, static_cast<off_t>(cut)) != 0)
+        return -1;
+    return cut;
+}
+
+// True when the file at path is one that an open entry holds, whatever the
+// spelling of its path.
+bool OpenAt(const DPFState* st, const char* path)
+{
+    struct stat file;
+    if (stat(path, &file) != 0)
+        return false;
+    for (const OpenEntry& e : st->table)
+    {
+        struct stat held;
+        if (e.handle > 0 && fstat(e.fd, &held) == 0 && held.st_dev == file.st_dev && held.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+
 // The read-write file, else the read-only one (warned); -1 when neither opens.
 int OpenPackageFile(const char* path, bool* readOnly)
 {
@@ -224,6 +322,13 @@ int Kelvaron_IStuffDPF::Create(const char* path)
 {
     if (!path || !path[0])
         return -1;
+    // Truncating a package that is open would pull the file from under its handle.
+    if (OpenAt(st_, path))
+    {
+        ILogSystem.Msg(0, " . [IStuffDPF->Create('%s')] Error: the given DPF is already opened. We can not create it.\n",
+                       path);
+        return 0;
+    }
     Kelvaron.MakeDirectory(path);
     int fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
@@ -276,14 +381,23 @@ int Kelvaron_IStuffDPF::Open(const char* path)
         }
         if (crc != header.crc)
         {
-            CloseFile(fd);
-            ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: the given DPF is corrupted.\n", path);
-            return -1;
+            std::int64_t cut = DropCutTail(fd, header, readOnly);
+            if (cut < 0)
+            {
+                CloseFile(fd);
+                ILogSystem.Msg(0, " . [IStuffDPF->Open('%s')] Error: the given DPF is corrupted.\n", path);
+                return -1;
+            }
+            ILogSystem.Msg(2, " . [IStuffDPF->Open('%s')] Warning: dropped %lld bytes of a block that was not completely added.\n",
+                           path, static_cast<long long>(length - cut));
+            length = cut;
         }
     }
     int handle = Register(st_, path, fd, header.protectedFlag ? 1 : 0, length);
     if (handle == 0)
         CloseFile(fd);
+    else
+        EntryOf(st_, handle)->crc = header.crc;
     return handle;
 }
 
@@ -297,6 +411,7 @@ void Kelvaron_IStuffDPF::Close(int handle)
     if (e->dirty)
         Flush(handle);
     CloseFile(e->fd);
+    IndexDrop(st_, e);
     e->fd = -1;
     e->handle = 0;
     e->protectedFlag = 0;
@@ -308,5 +423,8 @@ void Kelvaron_IStuffDPF::Flush(int handle)
 {
     OpenEntry* e = EntryOf(st_, handle);
     if (e && FlushFile(st_, e->fd))
+    {
         e->dirty = 0;
+        e->crc = st_->header.crc;
+    }
 }

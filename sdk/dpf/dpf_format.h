@@ -25,6 +25,7 @@ const std::size_t kBlockHeaderSize = 64;
 const std::size_t kBlockPrefix = kMarkerSize + kBlockHeaderSize;
 const std::size_t kCopyrightSize = 29;
 const std::size_t kDateSize = 32;
+const std::size_t kCrcOffset = 96;             // in the package header; starts a cipher unit
 const std::size_t kFillerOffset = 100;
 const std::size_t kFillerSize = 410;
 const std::size_t kNameSize = 32;

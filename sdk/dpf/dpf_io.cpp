@@ -3,6 +3,7 @@
 #include "sdk/dpf/dpf_crc.h"
 #include "sdk/dpf/dpf_format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -97,6 +98,22 @@ bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc)
             break;
         value = Crc32(value, chunk.data(), got);
         off += static_cast<std::int64_t>(got);
+    }
+    *crc = value;
+    return true;
+}
+
+bool CrcRange(int fd, std::int64_t from, std::int64_t to, std::uint32_t* crc)
+{
+    std::vector<unsigned char> chunk(static_cast<std::size_t>(std::min<std::int64_t>(to - from, kChunk)) + 1);
+    std::uint32_t value = *crc;
+    while (from < to)
+    {
+        std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, kChunk));
+        if (!ReadExact(fd, from, chunk.data(), want))
+            return false;
+        value = Crc32(value, chunk.data(), want);
+        from += static_cast<std::int64_t>(want);
     }
     *crc = value;
     return true;

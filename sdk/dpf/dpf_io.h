@@ -28,6 +28,9 @@ bool WriteAt(int fd, std::int64_t off, const void* buf, std::size_t n);
 std::int64_t FileLength(int fd);
 // CRC-32 of the bytes from off to the end of the file. false on a read error.
 bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc);
+// CRC-32 continued from *crc over the bytes from `from` up to `to`. false on a
+// read error or when the file ends before `to`.
+bool CrcRange(int fd, std::int64_t from, std::int64_t to, std::uint32_t* crc);
 // First block marker at or after from: its offset in *at.
 ScanResult FindMarker(int fd, std::int64_t from, std::int64_t* at);
 // Opens with O_CLOEXEC and retries on EINTR; -1 on failure (errno set).

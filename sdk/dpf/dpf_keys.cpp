@@ -35,7 +35,11 @@ void KeyHeaderKey(Blowfish* bf, const DPF_PackageKeys& keys)
         wipe[i] = 0;
 }
 
-void ResetPasswordKey(DPFState* st) { KeyHeaderKey(&st->passwordKey, g_keys); }
+void ResetPasswordKey(DPFState* st)
+{
+    KeyHeaderKey(&st->passwordKey, g_keys);
+    st->keyGeneration++;
+}
 
 void SetKeys(const DPF_PackageKeys& keys) { g_keys = keys; }
 const DPF_PackageKeys& DefaultKeys() { return kDefaultKeys; }

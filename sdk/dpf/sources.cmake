@@ -3,6 +3,7 @@ target_sources(Kelvaron PRIVATE
   sdk/dpf/Kelvaron_IStuffDPF_table.cpp
   sdk/dpf/Kelvaron_IStuffDPF_blocks.cpp
   sdk/dpf/Kelvaron_IStuffDPF_data.cpp
+  sdk/dpf/Kelvaron_IStuffDPF_index.cpp
   sdk/dpf/Kelvaron_IStuffDPF_maintenance.cpp
   sdk/dpf/Kelvaron_IStuffDPF_upgrade.cpp
   sdk/dpf/dpf_blowfish.cpp

@@ -218,7 +218,12 @@ int Kelvaron_CTile::Save(int handle, const char* type)
     f.tileset = st_->tilesetEnabled;
     f.tileWidth = st_->tileWidth;
     f.tileHeight = st_->tileHeight;
-    f.format.colorKey = static_cast<std::uint32_t>(st_->colorKey);
+    // A tile made from a keyed surface records no key (-1) but draws with the
+    // surface's key: that key is the one saved, so the tile reloads transparent.
+    int key = st_->colorKey;
+    if (key == -1 && !st_->perPixelAlpha && (st_->surface->flags & SDL_SRCCOLORKEY))
+        key = static_cast<int>(st_->surface->format->colorkey);
+    f.format.colorKey = static_cast<std::uint32_t>(key);
     f.format.alpha = static_cast<std::uint8_t>(st_->alpha);
     std::vector<std::uint8_t> payload = kelvaron::EncodeTile(copy, f);
     SDL_FreeSurface(copy);

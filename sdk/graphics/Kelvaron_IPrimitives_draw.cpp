@@ -111,33 +111,63 @@ void WalkLine(SDL_Surface* s, LineWalk w, int xEnd, int yEnd, Uint32 color)
     }
 }
 
-// The same walk for 32-bit lines whose major axis is x, row run by row run:
-// between two minor steps the pixels are neighbours in one row. A run ends
-// with the first pixel after which the numerator reaches the denominator, so
-// it is the smallest m >= 1 with num + m * addend >= denominator. After the
-// first run num < addend, and every later run is q - 1 or q pixels long with
-// q = ceil(denominator / addend).
-void ShallowRuns32(SDL_Surface* s, const LineWalk& w, Uint32 color)
+// The same walk for 32-bit lines, run by run: between two minor steps the
+// pixels follow each other along the major axis (neighbours in one row for a
+// shallow line, one row apart for a steep one). A run ends with the first
+// pixel after which the numerator reaches the denominator, so it is the
+// smallest m >= 1 with num + m * addend >= denominator. After the first run
+// num < addend, and every later run is q - 1 or q pixels long with
+// q = ceil(denominator / addend). A shallow run is filled left to right
+// whatever the line's direction, as one contiguous span.
+template <bool Shallow>
+void Runs32(SDL_Surface* s, const LineWalk& w, Uint32 color)
 {
     Uint32* p = reinterpret_cast<Uint32*>(kelvaron_pixel::Address(s, w.x, w.y));
-    const int dir = w.majorX;
-    const std::ptrdiff_t rowStep = static_cast<std::ptrdiff_t>(w.minorY) * (s->pitch / 4);
+    const std::ptrdiff_t row = s->pitch / 4;
+    const std::ptrdiff_t major = w.majorX + w.majorY * row;
+    const std::ptrdiff_t minor = w.minorX + w.minorY * row;
     const int add = w.addend, den = w.denominator;
     int num = w.numerator, left = w.count + 1;
     int run = add == 0 ? left : (den - num + add - 1) / add;
     const int q = add == 0 ? 0 : (den + add - 1) / add;
     for (;;) {
         const int n = std::min(run, left);
-        for (int k = 0; k < n; ++k)
-            p[k * dir] = color;
+        if (Shallow) {
+            Uint32* span = major > 0 ? p : p - (n - 1);
+            for (int k = 0; k < n; ++k)
+                span[k] = color;
+        } else {
+            Uint32* q2 = p;
+            for (int k = 0; k < n; ++k, q2 += major)
+                *q2 = color;
+        }
         left -= n;
         if (left == 0)
             return;
-        p += n * dir + rowStep;
+        p += n * major + minor;
         num += run * add - den;
         run = num + (q - 1) * add >= den ? q - 1 : q;
     }
 }
+
+// A line near the diagonal seen as runs of diagonal steps broken by single
+// straight ones: with m = denominator - 1 - numerator, a pixel steps
+// diagonally unless m + (denominator - addend) reaches the denominator, which
+// is the walk above with the diagonal as major step and the minor step
+// taken back on overflow.
+LineWalk DiagonalWalk(const LineWalk& w)
+{
+    LineWalk d = w;
+    d.majorX = w.majorX + w.minorX;
+    d.majorY = w.majorY + w.minorY;
+    d.minorX = -w.minorX;
+    d.minorY = -w.minorY;
+    d.numerator = w.denominator - 1 - w.numerator;
+    d.addend = w.denominator - w.addend;
+    return d;
+}
+
+const int kRunMin = 4;   // shorter runs are cheaper walked pixel by pixel
 
 template <int Bpp>
 void DrawLine(SDL_Surface* s, int ax, int ay, int bx, int by, int xEnd, int yEnd, Uint32 color)
@@ -145,8 +175,12 @@ void DrawLine(SDL_Surface* s, int ax, int ay, int bx, int by, int xEnd, int yEnd
     LineWalk walk = StartLine(ax, ay, bx, by);
     if (ax == xEnd || bx == xEnd || ay == yEnd || by == yEnd)
         WalkLine<Bpp, true>(s, walk, xEnd, yEnd, color);
-    else if (Bpp == 4 && walk.majorY == 0 && walk.denominator >= 4 * walk.addend)
-        ShallowRuns32(s, walk, color);   // runs of 4 pixels or more
+    else if (Bpp == 4 && walk.majorY == 0 && walk.denominator >= kRunMin * walk.addend)
+        Runs32<true>(s, walk, color);    // rows of kRunMin pixels or more
+    else if (Bpp == 4 && walk.majorX == 0 && walk.denominator >= kRunMin * walk.addend)
+        Runs32<false>(s, walk, color);   // columns of kRunMin pixels or more
+    else if (Bpp == 4 && walk.denominator >= kRunMin * (walk.denominator - walk.addend))
+        Runs32<false>(s, DiagonalWalk(walk), color);   // diagonal runs of kRunMin pixels or more
     else
         WalkLine<Bpp, false>(s, walk, xEnd, yEnd, color);
 }

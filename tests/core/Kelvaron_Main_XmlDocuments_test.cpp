@@ -205,6 +205,29 @@ TEST_F(XmlCreated, SavedDocumentOpensAgainUnchanged)
     EXPECT_STREQ("line\n", Kelvaron.XMLTextGet(again));
 }
 
+// Root names that parsers read back are saved and reopen under that name;
+// the others are refused, since the saved document could not be read again.
+TEST_F(XmlCreated, RootNameMustBeAnXmlName)
+{
+    for (const char* name : {"level", "_a", "a-b.c:d9", "n\xc3\xa4me"})
+    {
+        int h = Kelvaron.XMLCreate(name);
+        ASSERT_GT(h, 0) << name;
+        ASSERT_EQ(1, Kelvaron.XMLSave(h, "named.xml"));
+        Kelvaron.XMLClose(h);
+        int again = Kelvaron.XMLOpen("named.xml");
+        ASSERT_GT(again, 0) << name;
+        EXPECT_EQ(1, Kelvaron.XMLNodePointTo(again, 1, name)) << name;
+        Kelvaron.XMLClose(again);
+    }
+    for (const char* name : {"", "1abc", "a b", "<x>", "a/b", "-a", "a&b"})
+    {
+        std::string before = LogBody();
+        EXPECT_EQ(0, Kelvaron.XMLCreate(name)) << name;
+        EXPECT_EQ(before + " . [Kelvaron.XMLCreate()] Error: '" + name + "' is not a valid XML element name.\n", LogBody());
+    }
+}
+
 TEST(XmlOwnership, MainObjectClosesDocumentsWhenDestroyed)
 {
     // A second main object, so that its destruction can be observed here; run

@@ -105,6 +105,25 @@ TEST_F(MainUtils, MakeDirectoryCreatesEveryLevel)
     EXPECT_EQ(0, Kelvaron.MakeDirectory("blocker/f.txt"));   // a file where the last directory goes
 }
 
+// An absolute path is created where it says, not under the working directory;
+// the savers that create their directories go through it.
+class MainUtilsWithLibrary : public kelvaron_test::LibraryTest
+{
+};
+
+TEST_F(MainUtilsWithLibrary, MakeDirectoryKeepsAbsolutePathsAbsolute)
+{
+    const std::string root = dir_ + "/abs";
+    EXPECT_EQ(1, Kelvaron.MakeDirectory((root + "/dir/file").c_str()));
+    EXPECT_TRUE(IsDir((root + "/dir").c_str()));
+    EXPECT_FALSE(IsDir(dir_.substr(1).c_str()));   // the path without its leading slash, under the working directory
+    int h = IStuffDPF->Create((root + "/packs/new.dpf").c_str());
+    ASSERT_GT(h, 0);
+    IStuffDPF->Close(h);
+    EXPECT_TRUE(IsDir((root + "/packs").c_str()));
+    EXPECT_EQ(0, access((root + "/packs/new.dpf").c_str(), F_OK));
+}
+
 struct KeyCase
 {
     int code;

@@ -61,6 +61,32 @@ TEST_F(DpfTool, RoundTripsAFolder)
     EXPECT_NE(std::string::npos, out.find("4 blocks, 0 deleted"));
 }
 
+// Data that compression would make larger (random bytes) goes in stored,
+// and the line says so; text stays compressed.
+TEST_F(DpfTool, AddStoresDataThatCompressionWouldGrow)
+{
+    ASSERT_EQ(0, mkdir("in", 0755));
+    Bytes noise(100000);
+    unsigned x = 12345;
+    for (unsigned char& b : noise)
+    {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(x >> 24);
+    }
+    WriteBytes("in/noise.bin", noise);
+    WriteBytes("in/text.txt", TextData(20000, 3));
+    std::string out;
+    ASSERT_EQ(0, Dpf("add pack.dpf -C in noise.bin text.txt", &out)) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("added noise.bin (stored, 100000 -> 100000 bytes; stored because compression would make it larger)"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("added text.txt (compressed, 20000 -> ")) << out;
+    EXPECT_EQ(std::string::npos, out.find("text.txt (compressed, 20000 -> 20000")) << out;
+    ASSERT_EQ(0, Dpf("extract pack.dpf -o out", &out)) << out;
+    EXPECT_EQ(noise, FileBytes("out/noise.bin"));
+    EXPECT_EQ(FileBytes("in/text.txt"), FileBytes("out/text.txt"));
+}
+
 TEST_F(DpfTool, PasswordsComeFromEnvironmentOrStandardInput)
 {
     MakeFolder();

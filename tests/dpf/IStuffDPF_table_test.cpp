@@ -92,7 +92,9 @@ TEST_F(HandleTable, FlushRewritesDateAndChecksum)
     Bytes data = TextData(900);
     DPF_BlockData rec = Record("a", "FILE", DPF_STORED, &data);
     ASSERT_GT(IStuffDPF->AddData(h, &rec), 0);
-    EXPECT_EQ(0u, PlainHeader(FileBytes("pack.dpf")).crc);
+    // The CRC on disk follows every added block; Flush rewrites it and the date.
+    Bytes added = FileBytes("pack.dpf");
+    EXPECT_EQ(BlockAreaCrc(added), PlainHeader(added).crc);
     IStuffDPF->Flush(h);
     Bytes file = FileBytes("pack.dpf");
     EXPECT_EQ(BlockAreaCrc(file), PlainHeader(file).crc);

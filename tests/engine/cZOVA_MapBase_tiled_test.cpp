@@ -3,7 +3,9 @@
 // expected cells (checked by their CRC-32 over little-endian values).
 #include "EngineTestSupport.h"
 
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -32,8 +34,27 @@ const TiledLayer kLayers[] = {
      {1, 536870913u, 268435457u, 3221225473u}},
 };
 
+// The maps stay outside the repository (their licence is not ours to pass
+// on): they are read from the shared test data beside the checkout, or from
+// $KELVARON_SHARED_DATA, and the cases skip when the folder is absent.
+std::string TiledDir()
+{
+    const char* env = std::getenv("KELVARON_SHARED_DATA");
+    return std::string(env && *env ? env : KELVARON_SHARED_DATA) + "/tiled";
+}
+
 class TiledData : public kelvaron_test::LibraryTest, public ::testing::WithParamInterface<TiledLayer>
 {
+protected:
+    void SetUp() override
+    {
+        kelvaron_test::LibraryTest::SetUp();
+        struct stat st;
+        if (stat(TiledDir().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            GTEST_SKIP() << "tile-map test data missing: " << TiledDir()
+                         << " not found; put the shared testdata folder (with tiled/) beside the checkout as "
+                            "../shared/testdata, or point KELVARON_SHARED_DATA at it";
+    }
 };
 
 // Moves the handle to the "data" element of the named layer.
@@ -54,7 +75,7 @@ bool FindLayerData(int h, const char* layer)
 TEST_P(TiledData, DecodesLayerExactly)
 {
     const TiledLayer& t = GetParam();
-    std::string path = std::string(KELVARON_SHARED_DATA) + "/tiled/" + t.file;
+    std::string path = TiledDir() + "/" + t.file;
     int h = Kelvaron.XMLOpen(path.c_str());
     ASSERT_GT(h, 0) << path;
     ASSERT_TRUE(FindLayerData(h, t.layer));

@@ -114,7 +114,16 @@ TEST_F(Level, PackageFormRoundTripAndResave)
     ASSERT_EQ(1, loaded.LoadLevel("a.zvl", "data/game.dpf", nullptr));
     loaded.SetRenderTarget(target_);
     ExpectSameLayer(loaded, 1);
-    EXPECT_STREQ("data/game.dpf", loaded.GetTilesetSource(1));
+    // The source as the level holds it, relative to the package: saved again,
+    // the level still finds its tiles.
+    EXPECT_STREQ("game.dpf", loaded.GetTilesetSource(1));
+    ASSERT_EQ(1, loaded.SaveLevel("levels/a.xml", "data/game.dpf", nullptr));
+    cZOVA again;
+    ASSERT_EQ(1, again.Init(2, "x"));
+    ASSERT_EQ(1, again.LoadLevel("a.zvl", "data/game.dpf", nullptr));
+    again.SetRenderTarget(target_);
+    ExpectSameLayer(again, 1);
+    EXPECT_FALSE(Exists("data/data"));
 }
 
 TEST_F(Level, UnknownSourceAbortsBeforeWriting)
@@ -217,6 +226,45 @@ TEST_F(Level, TilesetSourcesStayInsideTheLevelDirectory)
     WriteFile("level.zvl", kHead + "<ravo_level name=\"a\"><tileset gid=\"1\" name=\"t\" source=\"" + absolute +
                                "\" tilewidth=\"8\" tileheight=\"8\" colorkey=\"-1\" alphavalue=\"255\"/></ravo_level>");
     EXPECT_EQ(0, engine_.LoadLevel("level.zvl", nullptr, nullptr));
+}
+
+// A level loaded from another directory and saved again (in place or
+// elsewhere) keeps its sources relative to the level file, so it loads again
+// whatever the working directory.
+TEST_F(Level, SavedLevelLoadsFromWhereItLies)
+{
+    ASSERT_EQ(0, mkdir("levels", 0755));
+    SDL_Surface* img = SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 8, 32, 0xFF, 0xFF00, 0xFF0000, 0);
+    ASSERT_EQ(0, IImage->SavePNG("levels/t.png", img, -1));
+    SDL_FreeSurface(img);
+    WriteFile("levels/level.zvl", kHead + "<ravo_level name=\"a\"><tileset gid=\"1\" name=\"t\" source=\"t.png\" "
+                                          "tilewidth=\"8\" tileheight=\"8\" colorkey=\"-1\" alphavalue=\"255\"/></ravo_level>");
+    for (const char* target : {"levels/level.zvl", "copy/level.zvl"})
+    {
+        cZOVA engine;
+        ASSERT_EQ(1, engine.Init(1, "x"));
+        ASSERT_EQ(1, engine.LoadLevel("levels/level.zvl", nullptr, nullptr));
+        ASSERT_EQ(1, engine.SaveLevel(target, nullptr, nullptr)) << target;
+        int h = Kelvaron.XMLOpen(target);
+        ASSERT_GT(h, 0);
+        ASSERT_EQ(1, Kelvaron.XMLNodePointTo(h, 2, "ravo_level", "tileset"));
+        const char* source = nullptr;
+        ASSERT_EQ(1, Kelvaron.XMLAttributeGet(h, "source", &source));
+        EXPECT_STREQ("t.png", source) << target;
+        Kelvaron.XMLClose(h);
+    }
+    const std::string copyDir = dir_ + "/copy";
+    for (const std::string& cwd : {dir_, dir_ + "/levels", copyDir})
+    {
+        ASSERT_EQ(0, chdir(cwd.c_str()));
+        for (const std::string& level : {dir_ + "/levels/level.zvl", copyDir + "/level.zvl"})
+        {
+            cZOVA engine;
+            ASSERT_EQ(1, engine.Init(1, "x"));
+            EXPECT_EQ(1, engine.LoadLevel(level.c_str(), nullptr, nullptr)) << level << " from " << cwd;
+        }
+    }
+    ASSERT_EQ(0, chdir(dir_.c_str()));
 }
 
 TEST_F(Level, DocumentFailures)

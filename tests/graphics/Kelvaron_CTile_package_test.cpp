@@ -72,6 +72,36 @@ TEST_F(TilePackage, EightBitTilesetRoundTrip)
     SDL_FreeSurface(src);
 }
 
+// A tile made from a keyed surface draws with that key although it records
+// none; it is saved with the key it draws with and reloads transparent.
+TEST_F(TilePackage, TileFromKeyedSurfaceKeepsItsKey)
+{
+    for (int depth : {8, 16, 24, 32})
+    {
+        SDL_Surface* src = depth == 8 ? PatternSurface(6, 4, 8, 0, 0, 0, 0)
+                                      : PatternSurface(6, 4, depth, depth == 16 ? 0xF800 : 0xFF0000,
+                                                       depth == 16 ? 0x07E0 : 0xFF00, depth == 16 ? 0x1F : 0xFF, 0);
+        Uint32 key = GetPixel(src, 2, 1);
+        SDL_SetColorKey(src, SDL_SRCCOLORKEY, key);
+        Uint8 kr, kg, kb;
+        SDL_GetRGB(key, src->format, &kr, &kg, &kb);
+        Kelvaron_CTile t;
+        std::string name = "keyed" + std::to_string(depth);
+        ASSERT_EQ(1, t.Create(src, name.c_str()));
+        EXPECT_EQ(-1, t.GetColorKey());
+        ASSERT_GT(t.Save(handle, "TILE2"), 0) << depth;
+        Kelvaron_CTile back;
+        ASSERT_EQ(1, back.Load(handle, name.c_str(), "TILE")) << depth;
+        SDL_Surface* s = back.GetSurface();
+        ASSERT_TRUE(s->flags & SDL_SRCCOLORKEY) << depth;
+        EXPECT_EQ(int(s->format->colorkey), back.GetColorKey());
+        Uint8 r, g, b;
+        SDL_GetRGB(s->format->colorkey, s->format, &r, &g, &b);
+        EXPECT_EQ(std::make_tuple(kr, kg, kb), std::make_tuple(r, g, b)) << depth;
+        SDL_FreeSurface(src);
+    }
+}
+
 TEST_F(TilePackage, ThirtyTwoBitTileComesBackAsTwentyFourWithItsKeyColour)
 {
     SDL_Surface* src = PatternSurface(6, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);

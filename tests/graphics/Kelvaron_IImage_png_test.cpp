@@ -13,7 +13,8 @@ namespace
 
 using kelvaron_test::GetPixel;
 
-const std::string kSuite = std::string(KELVARON_SHARED_DATA) + "/pngsuite/";
+// The conformance suite ships with the tests (tests/data/pngsuite, with its licence).
+const std::string kSuite = std::string(KELVARON_TEST_DATA) + "/pngsuite/";
 
 std::vector<std::string> SuiteFiles()
 {

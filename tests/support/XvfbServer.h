@@ -7,6 +7,7 @@
 // display and never talk to one that is not ready. -noreset keeps it alive
 // when its last client disconnects (a test may open and close several windows).
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,23 @@ public:
             return false;
         }
         display_ = ":" + number;
-        return true;
+        return Answers();
+    }
+    // The display counts as ready once a client gets an answer from it
+    // (xdpyinfo, as scripts/xvfb.sh asks it), within five seconds.
+    bool Answers()
+    {
+        if (std::system("command -v xdpyinfo >/dev/null 2>&1") != 0)
+            return true;   // -displayfd alone: the server wrote its number once it listened
+        const std::string ask = "xdpyinfo -display " + display_ + " >/dev/null 2>&1";
+        for (int i = 0; i < 50; ++i)
+        {
+            if (std::system(ask.c_str()) == 0)
+                return true;
+            usleep(100000);
+        }
+        Stop();
+        return false;
     }
     void Stop()
     {

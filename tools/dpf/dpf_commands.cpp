@@ -2,6 +2,8 @@
 
 #include "Kelvaron.h"
 
+#include <ucl/ucl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +205,21 @@ std::string ReadPassword(const Options& o)
     return cached;
 }
 
+// True when the package's compression (NRV2B, level 6, as AddData uses it)
+// would not make the data smaller: such data is stored as it is.
+bool CompressionGrows(const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    std::vector<unsigned char> out(bytes.size() + bytes.size() / 8 + 256);
+    ucl_uint length = static_cast<ucl_uint>(out.size());
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (ucl_init() != UCL_E_OK ||
+        ucl_nrv2b_99_compress(in, static_cast<ucl_uint>(bytes.size()), out.data(), &length, 0, 6, 0, 0) != UCL_E_OK)
+        return false;   // AddData reports the failure itself
+    return length >= bytes.size();
+}
+
 int List(const Options& o)
 {
     Package p(o, false);
@@ -251,13 +268,17 @@ int Add(const Options& o)
         rec.compression = o.mode;
         rec.size = static_cast<unsigned int>(bytes.size());
         rec.data = reinterpret_cast<unsigned char*>(&bytes[0]);
+        bool grows = rec.compression == DPF_COMPRESSED && CompressionGrows(bytes);
+        if (grows)
+            rec.compression = DPF_STORED;
         int r = IStuffDPF->AddData(p.handle(), &rec);
         if (r == -1)
             failed += Fail("'" + rel + "' (" + rec.type + ") is in the package already");
         else if (r <= 0)
             failed += Fail("'" + rel + "': the block could not be added");
         else
-            std::printf("added %s (%s, %u -> %d bytes)\n", rel.c_str(), ModeName(rec.compression), rec.size, r);
+            std::printf("added %s (%s, %u -> %d bytes%s)\n", rel.c_str(), ModeName(rec.compression), rec.size, r,
+                        grows ? "; stored because compression would make it larger" : "");
     }
     return failed ? 1 : 0;
 }
