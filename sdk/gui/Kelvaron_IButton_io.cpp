@@ -49,6 +49,23 @@ void DeleteBlock(int dpf, const char* name, const char* suffix, const char* type
     IStuffDPF->Delete(dpf, &block);
 }
 
+// The file-name forms: open (or, with create, make) the package, call, close.
+// `failed` when the package cannot be opened.
+template <typename Call>
+int WithPackage(const char* path, bool create, int failed, Call call)
+{
+    if (!path || !IStuffDPF)
+        return failed;
+    int dpf = create && !FileExists(path) ? IStuffDPF->Create(path) : IStuffDPF->Open(path);
+    if (dpf <= 0)
+        return failed;
+    int result = call(dpf);
+    IStuffDPF->Close(dpf);
+    return result;
+}
+
+const int kNotOpened = -1000;   // never a result of the handle forms
+
 bool HasRange(int type)
 {
     return type == KELVARON_BUTTON_SLIDER || type == KELVARON_BUTTON_PROGRESS;
@@ -170,14 +187,10 @@ int Kelvaron_IButton::Create(IButtonNew* n, const char* name, unsigned char mast
 
 int Kelvaron_IButton::Create(IButtonNew* n, const char* name, unsigned char master, const char* dpfName)
 {
-    if (!dpfName || !IStuffDPF)
-        return -1;
-    int dpf = IStuffDPF->Open(dpfName);
-    if (dpf <= 0)
+    int id = WithPackage(dpfName, false, kNotOpened, [&](int dpf) { return Create(n, name, master, dpf); });
+    if (id == kNotOpened)
         return ILogSystem.Msg(0, " . [IButton->Create(0x%x,'%s',%d,'%s')] Error: wrong parameters.\n",
-                              kelvaron::AddressOf(n), name ? name : "", master, dpfName), -1;
-    int id = Create(n, name, master, dpf);
-    IStuffDPF->Close(dpf);
+                              kelvaron::AddressOf(n), name ? name : "", master, dpfName ? dpfName : ""), -1;
     return id;
 }
 
@@ -195,14 +208,7 @@ int Kelvaron_IButton::LoadHeader(int dpf, const char* name, IButtonNew* out)
 
 int Kelvaron_IButton::LoadHeader(const char* dpfName, const char* name, IButtonNew* out)
 {
-    if (!dpfName || !IStuffDPF)
-        return 0;
-    int dpf = IStuffDPF->Open(dpfName);
-    if (dpf <= 0)
-        return 0;
-    int result = LoadHeader(dpf, name, out);
-    IStuffDPF->Close(dpf);
-    return result;
+    return WithPackage(dpfName, false, 0, [&](int dpf) { return LoadHeader(dpf, name, out); });
 }
 
 int Kelvaron_IButton::Load(int dpf, const char* name, unsigned char master)
@@ -227,14 +233,7 @@ int Kelvaron_IButton::Load(int dpf, const char* name, unsigned char master)
 
 int Kelvaron_IButton::Load(const char* dpfName, const char* name, unsigned char master)
 {
-    if (!dpfName || !IStuffDPF)
-        return 0;
-    int dpf = IStuffDPF->Open(dpfName);
-    if (dpf <= 0)
-        return 0;
-    int id = Load(dpf, name, master);
-    IStuffDPF->Close(dpf);
-    return id;
+    return WithPackage(dpfName, false, 0, [&](int dpf) { return Load(dpf, name, master); });
 }
 
 int Kelvaron_IButton::Save(int dpf, const char* name, IButtonNew* n)
@@ -265,14 +264,7 @@ int Kelvaron_IButton::Save(int dpf, const char* name, IButtonNew* n)
 
 int Kelvaron_IButton::Save(const char* dpfName, const char* name, IButtonNew* n)
 {
-    if (!dpfName || !IStuffDPF)
-        return 0;
-    int dpf = FileExists(dpfName) ? IStuffDPF->Open(dpfName) : IStuffDPF->Create(dpfName);
-    if (dpf <= 0)
-        return 0;
-    int result = Save(dpf, name, n);
-    IStuffDPF->Close(dpf);
-    return result;
+    return WithPackage(dpfName, true, 0, [&](int dpf) { return Save(dpf, name, n); });
 }
 
 int Kelvaron_IButton::Delete(int dpf, const char* name)
@@ -290,12 +282,5 @@ int Kelvaron_IButton::Delete(int dpf, const char* name)
 
 int Kelvaron_IButton::Delete(const char* dpfName, const char* name)
 {
-    if (!dpfName || !IStuffDPF)
-        return 0;
-    int dpf = IStuffDPF->Open(dpfName);
-    if (dpf <= 0)
-        return 0;
-    int result = Delete(dpf, name);
-    IStuffDPF->Close(dpf);
-    return result;
+    return WithPackage(dpfName, false, 0, [&](int dpf) { return Delete(dpf, name); });
 }

@@ -37,6 +37,14 @@ TEST_F(ButtonMasters, ClonesShareTilesAndCountInInfo)
     EXPECT_EQ(live + 3, Kelvaron.liveTiles);   // no tile copies
     EXPECT_EQ(2, IButton->GetNum());
     EXPECT_EQ(1 + 2 + 2, IButton->Info(-2));   // masters + clones + working buttons
+    IButton->Info(-1);
+    std::string info = LogBody();
+    // Three 40 × 20 tiles of 32 bits, shared by two clones: one set saved.
+    EXPECT_NE(std::string::npos, info.find("'m' ID 1000: 2 clones, saved memory 9.4 KB"));
+    EXPECT_NE(std::string::npos, info.find(" Total saved memory: 9.4 KB"));
+    EXPECT_NE(std::string::npos, info.find(" Layer 0: Hidden"));
+    EXPECT_NE(std::string::npos, info.find(" Layer 4: Visible"));
+    EXPECT_NE(std::string::npos, info.find("Cloned button. MasterID '1000'."));
     IButton->SetPosition(b, 100, 100);
     ForcedDraw();
     EXPECT_EQ(kNormalRGB, ScreenRGB(110, 110));
