@@ -175,15 +175,14 @@ namespace kelvaron
 int ButtonInfo(ButtonState* s, int id)
 {
     Totals t = Count(s);
-    if (id != -2)
-        ILogSystem.Msg(5, "\n . IButton information:\n");
-    if (id == -1)
+    const ButtonRecord* one = id >= 0 ? ButtonInUse(s, id) : 0;
+    if (id == -2 || (id >= 0 && !one) || id < -2)
+        return t.masters + t.clones + t.working;   // an ID naming nothing logs nothing
+    ILogSystem.Msg(5, "\n . IButton information:\n");
+    if (one)
+        LogButton(one, id >= kButtonMasterBase);
+    else
         LogEverything(s, t);
-    else if (id >= 0)
-    {
-        if (const ButtonRecord* b = ButtonInUse(s, id))
-            LogButton(b, id >= kButtonMasterBase);
-    }
     return t.masters + t.clones + t.working;
 }
 

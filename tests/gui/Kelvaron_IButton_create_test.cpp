@@ -97,7 +97,11 @@ TEST_F(ButtonCreate, IdsOutsideTheTablesResolveToNothing)
     EXPECT_EQ(KELVARON_STATE_NORMAL, IButton->GetState(id));
     EXPECT_STREQ("w", IButton->GetName(id));
     EXPECT_EQ(-1, IButton->GetState(202));   // free slot of the same layer
-    EXPECT_EQ(1, IButton->Info(5000));       // logs nothing about it, counts what exists
+    std::size_t logged = LogBody().size();
+    EXPECT_EQ(1, IButton->Info(5000));       // counts what exists, logs nothing
+    EXPECT_EQ(logged, LogBody().size());
+    IButton->Info(id);
+    EXPECT_NE(std::string::npos, LogBody().find("'w' ID 201"));
     IButton->Remove(id);
 }
 
