@@ -14,7 +14,8 @@ xvfb_start 640x480x24
 trap xvfb_stop EXIT
 SDL_AUDIODRIVER=dummy "$build/examples/widgets" --seconds 9 --screenshot "$out/widgets.png" &
 app=$!
-wid=$(xdotool search --sync --name "Kelvaron widgets" | head -n1)
+wid=$(timeout 20 xdotool search --sync --name "Kelvaron widgets" | head -n1)
+[ -n "$wid" ] || { echo "widgets: the window did not appear" >&2; kill "$app"; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.8
 at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.15; }
@@ -41,4 +42,5 @@ done
 click 170 224
 at 200 63
 wait "$app"
+[ -s "$out/widgets.png" ] || { echo "widgets: no screenshot" >&2; exit 1; }
 echo "widgets: screenshot $out/widgets.png, log $work/widgets.log"
