@@ -142,7 +142,7 @@ TEST_F(ButtonRealInput, ClickFiresAndTypingFillsTheInputBox)
     IButton->SetTextFont(box, &font);
     MouseTo(60, 80);
     Pump(200);
-    XdotoolAsync("keydown o sleep 0.05 keyup o sleep 0.2 keydown shift keydown k sleep 0.05 keyup k keyup shift");
+    XdotoolAsync("keydown o sleep 0.08 keyup o sleep 0.2 keydown shift keydown k sleep 0.08 keyup k keyup shift");
     EXPECT_TRUE(PumpUntil([&] { return std::string(IButton->GetText(box)) == "oK"; })) << IButton->GetText(box);
     IButton->RemoveAll();
 }
