@@ -4,6 +4,7 @@
 #include "Kelvaron_Main_input.h"
 #include "Kelvaron_Main_state.h"
 
+#include "Kelvaron_IButton.h"
 #include "Kelvaron_ITimeSystem.h"
 
 #include "sdk/core/internal/KeyTranslate.h"
@@ -120,6 +121,7 @@ void LogicStep(Kelvaron_Main& k, LoopState* L)
     k.mouseButtons = SDL_GetMouseState(&k.mouseX, &k.mouseY);
     L->keys = SDL_GetKeyState(0);
     kelvaron::InputLogicStep(k, &L->keys, L->keyRepeat);   // recording or replay: the recorded snapshot
+    kelvaron::UpdateWidgets();                             // reads only the snapshot above
 }
 
 void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
