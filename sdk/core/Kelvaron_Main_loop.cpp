@@ -4,6 +4,7 @@
 #include "Kelvaron_Main_input.h"
 #include "Kelvaron_Main_state.h"
 
+#include "Kelvaron_ICursor.h"
 #include "Kelvaron_ITimeSystem.h"
 
 #include "sdk/core/internal/KeyTranslate.h"
@@ -117,9 +118,12 @@ void LogicStep(Kelvaron_Main& k, LoopState* L)
     MainLoopAccess::IncLF();
     SDL_PumpEvents();
     k.mousePrevButtons = k.mouseButtons;
+    int prevX = k.mouseX, prevY = k.mouseY;
     k.mouseButtons = SDL_GetMouseState(&k.mouseX, &k.mouseY);
     L->keys = SDL_GetKeyState(0);
     kelvaron::InputLogicStep(k, &L->keys, L->keyRepeat);   // recording or replay: the recorded snapshot
+    if (ICursor)
+        ICursor->SaveCoordinates(prevX, prevY);   // the smooth cursor moves from there
 }
 
 void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
@@ -128,6 +132,8 @@ void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
         L->render(L->logicState == 1 ? 1 : 0);
     L->logicState = 2;
     event->user.code = 1;
+    if (ICursor)
+        ICursor->Update();
     kelvaron::RenderFlip(k.screen);
     MainLoopAccess::IncRF();
     if (L->renderNeeded == 1)
