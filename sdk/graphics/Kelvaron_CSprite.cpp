@@ -53,6 +53,8 @@ void ResetSprite(SpriteState* s)
     s->effectDirty = false;
     s->timer = 0;
     s->direction = 1;
+    s->generation++;
+    s->mask = SpriteMask();
 }
 
 void CopyName(SpriteState* s, const char* name)
@@ -162,6 +164,7 @@ int AnimIndex(const SpriteState* s, int number)
 SpriteState* SpriteStateCreate()
 {
     SpriteState* s = new SpriteState();
+    s->generation = 0;
     ResetSprite(s);
     return s;
 }
@@ -564,6 +567,7 @@ void Kelvaron_CSprite::SetAlpha(int alpha)
     {
         SDL_FreeSurface(sheet);
         st_->sheet->surface = c;
+        st_->generation++;
         SpriteFillBackup(st_->sheet.get());
     }
     ILogSystem.Msg(2, " . [CSprite::SetAlpha(%d)] Warning: on-the-fly surface conversion. It may affect to the performance.\n",

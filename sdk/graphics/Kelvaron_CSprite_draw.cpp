@@ -164,6 +164,7 @@ bool SourceOf(SpriteState* s, Source* out)
         SDL_Rect r = frame;
         s->effectFrame = Transform(s, sheet, &r);
         s->effectDirty = false;
+        s->generation++;
     }
     if (!s->effectFrame)
         return true;   // the plain frame when the transform could not be made
@@ -243,16 +244,25 @@ bool CollisionImage(SpriteState* s, int x, int y, Source* src, SDL_Rect* at)
     return true;
 }
 
-// Runs the test with the sprite's own method, when it has one.
-int CollideWith(SpriteState* s, Source& mine, SDL_Rect& at, SDL_Surface* other, SDL_Rect* otherAt,
+// Runs the test with the sprite's own method, when it has one. Two sprites
+// tested pixel by pixel compare their cached masks instead of the pixels:
+// the same answer, 64 pixels at a time.
+int CollideWith(SpriteState* s, Source& mine, SDL_Rect& at, SpriteState* other, Source& theirs, SDL_Rect* otherAt,
                 SDL_Rect* otherOffset, Uint8 debug)
 {
     if (!IPrimitives)
         return 0;
     int previous = IPrimitives->GetCollisionMethod();
-    if (s->collisionMethod != -1)
-        IPrimitives->SetCollisionMethod(s->collisionMethod);
-    int hit = IPrimitives->PixelCollision(mine.surface, &at, other, otherAt, debug, &mine.rect, otherOffset);
+    int method = s->collisionMethod != -1 ? s->collisionMethod : previous;
+    if (other && method == 1 && !debug)
+    {
+        const SpriteMask* a = SpriteMaskOf(s, mine.surface, mine.rect);
+        const SpriteMask* b = a ? SpriteMaskOf(other, theirs.surface, theirs.rect) : nullptr;
+        if (a && b)
+            return SpriteMasksTouch(*a, at, *b, *otherAt) ? 1 : 0;
+    }
+    IPrimitives->SetCollisionMethod(method);
+    int hit = IPrimitives->PixelCollision(mine.surface, &at, theirs.surface, otherAt, debug, &mine.rect, otherOffset);
     IPrimitives->SetCollisionMethod(previous);
     return hit;
 }
@@ -374,7 +384,7 @@ int Kelvaron_CSprite::Collision(Kelvaron_CSprite* other, Sint16 otherX, Sint16 o
     if (!CollisionImage(st_, x, y, &mine, &myAt))
         return 0;
     // A clone and its master share one sheet: the key set last is the one read.
-    return CollideWith(st_, mine, myAt, theirs.surface, &theirAt, &theirs.rect, debug);
+    return CollideWith(st_, mine, myAt, other->st_, theirs, &theirAt, &theirs.rect, debug);
 }
 
 int Kelvaron_CSprite::Collision(SDL_Surface* surface, SDL_Rect* rect, Sint16 x, Sint16 y, Uint8 debug)
@@ -386,7 +396,8 @@ int Kelvaron_CSprite::Collision(SDL_Surface* surface, SDL_Rect* rect, Sint16 x, 
     if (!CollisionImage(st_, x, y, &mine, &myAt))
         return 0;
     SDL_Rect theirAt = *rect;
-    return CollideWith(st_, mine, myAt, surface, &theirAt, nullptr, debug);
+    Source theirs = {surface, *rect, 0, 0};
+    return CollideWith(st_, mine, myAt, nullptr, theirs, &theirAt, nullptr, debug);
 }
 
 void Kelvaron_CSprite::SetCollisionMethod(int method) { st_->collisionMethod = method < -1 ? -1 : method; }

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,18 @@ struct SpriteSheet
     SDL_Surface* surface = nullptr;   // owned by the master
     unsigned char* backup = nullptr;  // owned; pitch × height bytes, only with surfaceLossCheck
     bool alive = true;
+};
+
+// Opaque pixels of one source rectangle, a row of bits per pixel row.
+struct SpriteMask
+{
+    const SDL_Surface* surface = nullptr;   // borrowed; the source it was taken from
+    SDL_Rect rect = {0, 0, 0, 0};
+    Uint32 key = 0;
+    bool alphaTest = false;
+    unsigned generation = 0;
+    int words = 0;                          // 64-bit words per row
+    std::vector<std::uint64_t> bits;
 };
 
 struct SpriteState
@@ -50,6 +63,8 @@ struct SpriteState
     bool effectDirty;
     Uint32 timer;                      // ms of the last frame step; 0 not started
     int direction;                     // ping-pong: +1 forward, -1 backward
+    unsigned generation;               // counts new effect frames and sheets: masks taken before are stale
+    SpriteMask mask;                   // of the last source tested for collision
 };
 
 // Frame timer clock (SDL ticks, or logic ticks while input is replayed).
@@ -75,5 +90,11 @@ bool SpriteValidateClone(SpriteState* s);
 // animations; frame size, name, position, key and alpha are set already.
 void SpriteCommitMaster(SpriteState* s, SDL_Surface* sheet, std::vector<kelvaron::SpriteAnim> anims,
                         int backgroundDepth);
+
+// The mask of rectangle r of s (the sprite's current source), cached in the
+// sprite; null for a texture or a surface that cannot be locked.
+const SpriteMask* SpriteMaskOf(SpriteState* s, SDL_Surface* surface, const SDL_Rect& r);
+// True when the two masks standing at atA and atB have an opaque pixel in common.
+bool SpriteMasksTouch(const SpriteMask& a, const SDL_Rect& atA, const SpriteMask& b, const SDL_Rect& atB);
 
 #endif

@@ -9,6 +9,7 @@ target_sources(Kelvaron PRIVATE
   sdk/graphics/Kelvaron_CSprite_draw.cpp
   sdk/graphics/Kelvaron_CSprite_info.cpp
   sdk/graphics/Kelvaron_CSprite_io.cpp
+  sdk/graphics/Kelvaron_CSprite_mask.cpp
   sdk/graphics/Kelvaron_CFont.cpp
   sdk/graphics/Kelvaron_CFont_codec.cpp
   sdk/graphics/Kelvaron_CFont_draw.cpp

@@ -243,7 +243,8 @@ TEST_F(SpriteCollision, OnlyOpaquePixelsTouch)
     // a at (0, 0): its block covers (6..7, 6..7); b's block lies at b + 6.
     const CollisionCase cases[] = {{0, 0, 1}, {1, 1, 1}, {2, 0, 0}, {-4, 0, 0}, {0, 2, 0}, {1, 0, 1}};
     for (const CollisionCase& c : cases)
-        EXPECT_EQ(c.expected, a.Collision(&b, Sint16(c.bx), Sint16(c.by), 0, 0)) << c.bx << "," << c.by;
+        for (Uint8 debug : {0, 1})   // debug takes the primitives' pixel loop, else the masks
+            EXPECT_EQ(c.expected, a.Collision(&b, Sint16(c.bx), Sint16(c.by), 0, 0, debug)) << c.bx << "," << c.by;
     b.SetPosition(1, 1);
     b.Draw();
     EXPECT_EQ(1, a.Collision(&b, -1, -1, 0, 0));   // -1: b's drawn position
@@ -279,6 +280,32 @@ TEST_F(SpriteCollision, OwnMethodHoldsForItsTestsOnly)
     EXPECT_EQ(0, a.Collision(wall, &at, 0, 0));
     EXPECT_EQ(0, a.Collision(static_cast<SDL_Surface*>(nullptr), &at, 0, 0));
     SDL_FreeSurface(wall);
+}
+
+// Masks of 64 pixels a word must give the primitives' answer at every offset:
+// a keyed and rotated frame against a 70-pixel-wide per-pixel-alpha frame.
+TEST_F(SpriteCollision, MasksAnswerAsThePixelLoopDoes)
+{
+    SDL_Surface* sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, 70, 9, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    for (int y = 0; y < 9; y++)
+        for (int x = 0; x < 70; x++)
+            PutPixel(sheet, x, y, (x * 7 + y * 3) % 5 == 0 ? 0xFF00FF00u : 0x00FF0000u);
+    Kelvaron_CSprite wide;
+    ASSERT_EQ(1, wide.Create(sheet, "wide", 70, 9));
+    SDL_FreeSurface(sheet);
+    a.SetEffect(KELVARON_SPRITE_ROTATE, 0, 33.0);
+    int hits = 0;
+    for (int y = -12; y <= 12; y++)
+        for (int x = -14; x <= 72; x += 3)
+        {
+            int fast = a.Collision(&wide, 0, 0, Sint16(x), Sint16(y));
+            ASSERT_EQ(a.Collision(&wide, 0, 0, Sint16(x), Sint16(y), 1), fast) << x << "," << y;
+            ASSERT_EQ(wide.Collision(&a, Sint16(x), Sint16(y), 0, 0, 1), wide.Collision(&a, Sint16(x), Sint16(y), 0, 0))
+                << x << "," << y;
+            hits += fast;
+        }
+    EXPECT_GT(hits, 0);
+    EXPECT_LT(hits, 25 * 29);
 }
 
 } // namespace
