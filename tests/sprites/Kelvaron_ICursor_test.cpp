@@ -150,6 +150,11 @@ TEST_F(Cursor, EveryKindOfDrawingUnderTheCursorKeepsSceneAndCursor)
     Kelvaron_CTile tile;
     ASSERT_EQ(1, tile.Create(patch, "tile"));
     tile.SetPosition(50, 45);
+    SDL_Surface* bar = Make32(40, 10, 0x993311);
+    Kelvaron_CTile turned;   // its area before turning misses the cursor, after it covers it
+    ASSERT_EQ(1, turned.Create(bar, "bar"));
+    SDL_FreeSurface(bar);
+    turned.SetPosition(62, 20);
     SDL_Surface* sheet = MakeSheet(24, 24, {2}, 2);
     Kelvaron_CSprite sprite, onScene;
     ASSERT_EQ(1, sprite.Create(sheet, "spr", 24, 24));
@@ -171,6 +176,7 @@ TEST_F(Cursor, EveryKindOfDrawingUnderTheCursorKeepsSceneAndCursor)
         {"box", [&](SDL_Surface* t) { IPrimitives->BoxColor(t, 55, 20, 90, 60, 0x00AA00); }},
         {"rectangle", [&](SDL_Surface* t) { IPrimitives->RectangleColor(t, 40, 40, 70, 70, 0xAA0000); }},
         {"tile", [&](SDL_Surface* t) { tile.Draw(t, 0); }},
+        {"tile turned", [&](SDL_Surface* t) { turned.Draw(t, KELVARON_TILE_ROTATE90); }},
         {"mirror", [&](SDL_Surface* t) { SDL_Rect d = {45, 44, 0, 0}; IScreenFX->Mirror(patch, nullptr, t, &d); }},
         {"font", [&](SDL_Surface* t) { font.PutString(t, 52, 52, "Kelvaron", nullptr); }},
         {"sprite", [&](SDL_Surface* t) {
@@ -287,6 +293,9 @@ TEST_F(Cursor, AnImageFileWithoutKeyIsTransparentWhereItEqualsItsCorner)
     ICursor->Update();
     EXPECT_EQ("", ScreenIsSceneWithCursorAt(52, 42));
     EXPECT_EQ(255, ICursor->Create("missing.bmp", 0));
+    ASSERT_GT(IImage->Save("cursors.dpf", "arrow", image), 0);
+    EXPECT_EQ(i + 1, ICursor->Load("cursors.dpf", "arrow", 0));
+    EXPECT_EQ(255, ICursor->Load("cursors.dpf", "none", 0));
     EXPECT_EQ(1u, Count("[ICursor->Create('missing.bmp',0)] Error: it was not possible to load the given image file."));
 }
 
