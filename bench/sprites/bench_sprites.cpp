@@ -126,20 +126,36 @@ void RotateZoom_SDLgfx(benchmark::State& state)
     SDL_FreeSurface(image);
 }
 
-// Two rings of 64 x 64 whose boxes overlap by 40 x 40 but whose pixels do
-// not touch (range 0), or do (range 1): the whole overlap or part of it is read.
-const int kOffset[2] = {24, 8};
+// Two 64 x 64 images overlapping by 56 x 56. Range 0: stripes on the even
+// and on the odd columns, which never touch, so every pixel of the overlap
+// is read; range 1: two rings that touch.
+const int kOffset = 8;
+
+SDL_Surface* CollisionImage(int range, int which)
+{
+    if (range == 1)
+        return Disc(64, 24);
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 64, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4) =
+                (x + which * kOffset + which) % 2 ? 0x808080u : 0u;
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
+    return s;
+}
 
 void Collision_Kelvaron(benchmark::State& state)
 {
     Screen();
     IPrimitives->SetCollisionMethod(1);
-    SDL_Surface* ring = Disc(64, 24);
+    SDL_Surface* one = CollisionImage(int(state.range(0)), 0);
+    SDL_Surface* two = CollisionImage(int(state.range(0)), 1);
     Kelvaron_CSprite a, b;
-    a.Create(ring, "a", 64, 64);
-    b.Create(ring, "b", 64, 64);
-    SDL_FreeSurface(ring);
-    int off = kOffset[state.range(0)];
+    a.Create(one, "a", 64, 64);
+    b.Create(two, "b", 64, 64);
+    SDL_FreeSurface(one);
+    SDL_FreeSurface(two);
+    const int off = kOffset;
     int hit = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(hit = a.Collision(&b, Sint16(off + 100), Sint16(off + 100), 100, 100));
@@ -151,39 +167,46 @@ void Collision_PixelCollision(benchmark::State& state)
 {
     Screen();
     IPrimitives->SetCollisionMethod(1);
-    SDL_Surface* ring = Disc(64, 24);
-    int off = kOffset[state.range(0)];
+    SDL_Surface* one = CollisionImage(int(state.range(0)), 0);
+    SDL_Surface* two = CollisionImage(int(state.range(0)), 1);
+    const int off = kOffset;
     SDL_Rect ra = {100, 100, 64, 64}, rb = {Sint16(100 + off), Sint16(100 + off), 64, 64};
     int hit = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(hit = IPrimitives->PixelCollision(ring, &ra, ring, &rb));
+        benchmark::DoNotOptimize(hit = IPrimitives->PixelCollision(one, &ra, two, &rb));
     state.counters["hit"] = hit;
-    SDL_FreeSurface(ring);
+    SDL_FreeSurface(one);
+    SDL_FreeSurface(two);
 }
 
 // The peer: every pixel of the overlap, both images read, key compared.
 void Collision_NaiveLoop(benchmark::State& state)
 {
-    SDL_Surface* ring = Disc(64, 24);
-    int off = kOffset[state.range(0)];
+    SDL_Surface* one = CollisionImage(int(state.range(0)), 0);
+    SDL_Surface* two = CollisionImage(int(state.range(0)), 1);
+    const int off = kOffset;
     int hit = 0;
     for (auto _ : state)
     {
         hit = 0;
-        SDL_LockSurface(ring);
+        SDL_LockSurface(one);
+        SDL_LockSurface(two);
+        const Uint8* p = static_cast<const Uint8*>(one->pixels);
+        const Uint8* q = static_cast<const Uint8*>(two->pixels);
         for (int y = off; y < 64 && !hit; y++)
             for (int x = off; x < 64 && !hit; x++)
             {
-                const Uint8* row = static_cast<const Uint8*>(ring->pixels);
-                Uint32 p1 = *reinterpret_cast<const Uint32*>(row + y * ring->pitch + x * 4);
-                Uint32 p2 = *reinterpret_cast<const Uint32*>(row + (y - off) * ring->pitch + (x - off) * 4);
-                hit = p1 != ring->format->colorkey && p2 != ring->format->colorkey;
+                Uint32 p1 = *reinterpret_cast<const Uint32*>(p + y * one->pitch + x * 4);
+                Uint32 p2 = *reinterpret_cast<const Uint32*>(q + (y - off) * two->pitch + (x - off) * 4);
+                hit = p1 != one->format->colorkey && p2 != two->format->colorkey;
             }
-        SDL_UnlockSurface(ring);
+        SDL_UnlockSurface(two);
+        SDL_UnlockSurface(one);
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit"] = hit;
-    SDL_FreeSurface(ring);
+    SDL_FreeSurface(one);
+    SDL_FreeSurface(two);
 }
 
 int gBlits = 0;

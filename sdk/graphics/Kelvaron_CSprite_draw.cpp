@@ -87,8 +87,10 @@ int Step(SpriteState* s)
     if (Uint32(now - s->timer) <= FrameTime(s, a))
         return 2;
     s->timer = now;
+    int before = a.current;
     Advance(s, a);
-    s->effectDirty = true;
+    if (a.current != before)
+        s->effectDirty = true;
     return 1;
 }
 
@@ -165,6 +167,11 @@ bool SourceOf(SpriteState* s, Source* out)
         s->effectFrame = Transform(s, sheet, &r);
         s->effectDirty = false;
         s->generation++;
+        // Drawn many times, changed seldom: run-length encoding lets SDL
+        // skip the transparent corners a turned frame is full of.
+        SDL_Surface* f = s->effectFrame;
+        if (f && (f->flags & SDL_SRCCOLORKEY))
+            SDL_SetColorKey(f, SDL_SRCCOLORKEY | SDL_RLEACCEL, f->format->colorkey);
     }
     if (!s->effectFrame)
         return true;   // the plain frame when the transform could not be made
