@@ -284,6 +284,22 @@ TEST_F(Cursor, ClipRegionHoldsTheMouse)
     EXPECT_EQ(1u, Count("         + Alpha blending: disabled - Colorkey: RGB(255,0,255)\n"));
 }
 
+// Unlimited rates: every Update runs a logic step (the cursor keeps the
+// previous mouse position) and a render pass (the cursor is drawn). With the
+// logic-time fraction at 0 a smooth cursor stands at the previous position.
+TEST_F(Cursor, TheMainLoopMovesAndDrawsTheCursor)
+{
+    ICursor->Select(ICursor->Create(image, 0));
+    ICursor->SetSmooth(1);
+    ITimeSystem->Init(0);
+    SDL_WarpMouse(30, 40);
+    Kelvaron.Update(nullptr);
+    Kelvaron.Update(nullptr);
+    EXPECT_EQ(30, Kelvaron.mouseX);
+    EXPECT_EQ(40, Kelvaron.mouseY);
+    EXPECT_EQ("", ScreenIsSceneWithCursorAt(30, 40));
+}
+
 TEST_F(Cursor, AnImageFileWithoutKeyIsTransparentWhereItEqualsItsCorner)
 {
     ASSERT_EQ(0, SDL_SaveBMP(image, "cursor.bmp"));
