@@ -12,6 +12,7 @@
 
 #include "Kelvaron_CTile.h"
 #include "Kelvaron_CFont.h"
+#include "Kelvaron_CSprite.h"
 #include "Kelvaron_ICursor.h"
 #include "Kelvaron_IImage.h"
 #include "Kelvaron_IPrimitives.h"

@@ -5,6 +5,7 @@
 #include "Kelvaron_Main_state.h"
 
 #include "Kelvaron_IButton.h"
+#include "Kelvaron_ICursor.h"
 #include "Kelvaron_ITimeSystem.h"
 
 #include "sdk/core/internal/KeyTranslate.h"
@@ -118,10 +119,13 @@ void LogicStep(Kelvaron_Main& k, LoopState* L)
     MainLoopAccess::IncLF();
     SDL_PumpEvents();
     k.mousePrevButtons = k.mouseButtons;
+    int prevX = k.mouseX, prevY = k.mouseY;
     k.mouseButtons = SDL_GetMouseState(&k.mouseX, &k.mouseY);
     L->keys = SDL_GetKeyState(0);
     kelvaron::InputLogicStep(k, &L->keys, L->keyRepeat);   // recording or replay: the recorded snapshot
     kelvaron::UpdateWidgets();                             // reads only the snapshot above
+    if (ICursor)
+        ICursor->SaveCoordinates(prevX, prevY);   // the smooth cursor moves from there
 }
 
 void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
@@ -130,6 +134,8 @@ void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
         L->render(L->logicState == 1 ? 1 : 0);
     L->logicState = 2;
     event->user.code = 1;
+    if (ICursor)
+        ICursor->Update();
     kelvaron::RenderFlip(k.screen);
     MainLoopAccess::IncRF();
     if (L->renderNeeded == 1)

@@ -4,6 +4,12 @@ target_sources(Kelvaron PRIVATE
   sdk/graphics/Kelvaron_CTile_codec.cpp
   sdk/graphics/Kelvaron_CTile_draw.cpp
   sdk/graphics/Kelvaron_CTile_io.cpp
+  sdk/graphics/Kelvaron_CSprite.cpp
+  sdk/graphics/Kelvaron_CSprite_codec.cpp
+  sdk/graphics/Kelvaron_CSprite_draw.cpp
+  sdk/graphics/Kelvaron_CSprite_info.cpp
+  sdk/graphics/Kelvaron_CSprite_io.cpp
+  sdk/graphics/Kelvaron_CSprite_mask.cpp
   sdk/graphics/Kelvaron_CFont.cpp
   sdk/graphics/Kelvaron_CFont_codec.cpp
   sdk/graphics/Kelvaron_CFont_draw.cpp
@@ -20,6 +26,7 @@ target_sources(Kelvaron PRIVATE
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/graphics/Kelvaron_ICursor.h
   sdk/graphics/Kelvaron_CTile.h
+  sdk/graphics/Kelvaron_CSprite.h
   sdk/graphics/Kelvaron_CFont.h
   sdk/graphics/Kelvaron_IImage.h
   sdk/graphics/sHeaderIPF.h
