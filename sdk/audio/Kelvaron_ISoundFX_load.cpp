@@ -44,18 +44,6 @@ int CommitSound(SoundState* s, Mix_Chunk* chunk)
     return id;
 }
 
-// SDL_mixer's decoders, converting to the device's format (WAV, AIFF, Ogg, VOC).
-Mix_Chunk* DecodeSound(const std::vector<std::uint8_t>& bytes)
-{
-    if (!kelvaron::DecoderSafe(bytes.data(), bytes.size()))
-    {
-        Mix_SetError("the AIFF chunks are incomplete");
-        return 0;
-    }
-    SDL_RWops* rw = kelvaron::ByteStream(bytes.data(), bytes.size());
-    return rw ? Mix_LoadWAV_RW(rw, 1) : 0;
-}
-
 enum class MusicAdd
 {
     Added,
@@ -180,7 +168,7 @@ int Kelvaron_ISoundFX::SoundLoad(const char* file)
     std::vector<std::uint8_t> bytes;
     if (!kelvaron::SoundReadFile(file, &bytes))
         return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s')] Error: sound not found.\n", file), -1;
-    Mix_Chunk* chunk = DecodeSound(bytes);
+    Mix_Chunk* chunk = kelvaron::DecodeSound(bytes.data(), bytes.size());
     if (!chunk)
         return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s')] Error: loading from RWops failed (%s).\n", file,
                               Mix_GetError()),
@@ -198,7 +186,7 @@ int Kelvaron_ISoundFX::SoundLoad(int dpf, const char* name)
         return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound not found.\n", path, name), -1;
     if (kelvaron::SoundFormatOf(bytes.data(), bytes.size()) == kelvaron::SoundFormat::Unknown)
         return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound format unknown.\n", path, name), -1;
-    Mix_Chunk* chunk = DecodeSound(bytes);
+    Mix_Chunk* chunk = kelvaron::DecodeSound(bytes.data(), bytes.size());
     if (!chunk)
         return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: loading from RWops failed (%s).\n", path,
                               name, Mix_GetError()),

@@ -168,6 +168,17 @@ bool DecoderSafe(const std::uint8_t* data, std::size_t size)
     return SoundFormatOf(data, size) != SoundFormat::Aiff || IffComplete(data, size);
 }
 
+Mix_Chunk* DecodeSound(const std::uint8_t* data, std::size_t size)
+{
+    if (!DecoderSafe(data, size))
+    {
+        Mix_SetError("the AIFF chunks are incomplete");
+        return 0;
+    }
+    SDL_RWops* rw = ByteStream(data, size);
+    return rw ? Mix_LoadWAV_RW(rw, 1) : 0;
+}
+
 SoundFormat SoundFormatOf(const std::uint8_t* data, std::size_t size)
 {
     if (StartsWith(data, size, "RIFF") || StartsWith(data, size, "WAVE"))

@@ -7,6 +7,7 @@
 #include "Kelvaron_ISoundFX.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,9 @@ const char* MusicFormatName(const std::uint8_t* data, std::size_t size);
 // False for bytes SDL_mixer's decoders must not see (they would hang or
 // allocate what the header claims): an AIFF whose chunks are not all present.
 bool DecoderSafe(const std::uint8_t* data, std::size_t size);
+// SDL_mixer's decoding into the open device's format (WAV, AIFF, Ogg, VOC);
+// null with the error in Mix_GetError.
+Mix_Chunk* DecodeSound(const std::uint8_t* data, std::size_t size);
 bool IsOgg(const std::uint8_t* data, std::size_t size);
 
 // Decodes the whole sound to learn its channels, sample format and frequency.
