@@ -44,6 +44,17 @@ int CommitSound(SoundState* s, Mix_Chunk* chunk)
     return id;
 }
 
+// Package-path loads: -1 when the package does not open, since 0 is a slot.
+template <class Load> int LoadFromPackage(const char* dpfFile, const char* name, const char* notFound, Load load)
+{
+    int dpf = kelvaron::SoundPackageOpen(dpfFile, false);
+    if (dpf <= 0)
+        return ILogSystem.Msg(0, notFound, dpfFile ? dpfFile : "", name), -1;
+    int id = load(dpf);
+    IStuffDPF->Close(dpf);
+    return id;
+}
+
 enum class MusicAdd
 {
     Added,
@@ -198,14 +209,8 @@ int Kelvaron_ISoundFX::SoundLoad(const char* dpfFile, const char* name)
 {
     if (!st_->initialised || !name)
         return -1;
-    int dpf = kelvaron::SoundPackageOpen(dpfFile, false);
-    if (dpf <= 0)
-        return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound not found.\n",
-                              dpfFile ? dpfFile : "", name),
-               -1;
-    int id = SoundLoad(dpf, name);
-    IStuffDPF->Close(dpf);
-    return id;
+    return LoadFromPackage(dpfFile, name, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound not found.\n",
+                           [&](int dpf) { return SoundLoad(dpf, name); });
 }
 
 void Kelvaron_ISoundFX::SoundFree(int id)
@@ -251,14 +256,8 @@ int Kelvaron_ISoundFX::MusicLoad(const char* dpfFile, const char* name)
 {
     if (!st_->initialised || !name)
         return -1;
-    int dpf = kelvaron::SoundPackageOpen(dpfFile, false);
-    if (dpf <= 0)
-        return ILogSystem.Msg(0, " . [ISoundFX->MusicLoad('%s','%s')] Error: music not found.\n",
-                              dpfFile ? dpfFile : "", name),
-               -1;
-    int id = MusicLoad(dpf, name);
-    IStuffDPF->Close(dpf);
-    return id;
+    return LoadFromPackage(dpfFile, name, " . [ISoundFX->MusicLoad('%s','%s')] Error: music not found.\n",
+                           [&](int dpf) { return MusicLoad(dpf, name); });
 }
 
 void Kelvaron_ISoundFX::MusicFree(int id)
