@@ -108,6 +108,46 @@ bool IffComplete(const std::uint8_t* data, std::size_t size)
     return f.header && f.body && f.wanted <= f.present;
 }
 
+// The "fmt " chunk length SDL's WAV reader needs for each encoding: it reads
+// the format record, and the ADPCM extras, from the chunk without a check.
+std::uint32_t WavFormatNeeds(std::uint16_t encoding)
+{
+    switch (encoding)
+    {
+    case 2: return 16 + 6 + 7 * 4;   // MS ADPCM: extra size, samples per block, coefficient count, 7 pairs
+    case 0x11: return 16 + 4;        // IMA ADPCM: extra size, samples per block
+    default: return 16;
+    }
+}
+
+// SDL's WAV reader allocates each chunk's claimed length before reading it,
+// up to the "data" chunk. It only gets files whose chunks up to there are all
+// inside the bytes, with a "fmt " chunk long enough for its encoding.
+bool RiffComplete(const std::uint8_t* data, std::size_t size)
+{
+    ByteReader in(data, size);
+    in.Skip(12);   // "RIFF", length, "WAVE"
+    bool format = false;
+    while (in.ok())
+    {
+        std::uint8_t id[4];
+        in.Bytes(id, 4);
+        std::uint32_t length = in.U32LE();
+        if (!in.ok() || length > in.remaining())
+            return false;
+        if (std::memcmp(id, "data", 4) == 0)
+            return format;
+        if (std::memcmp(id, "fmt ", 4) == 0)
+        {
+            std::size_t start = in.pos();
+            format = length >= 16 && length >= WavFormatNeeds(in.U16LE());
+            in.Seek(start);
+        }
+        in.Skip(length);
+    }
+    return false;
+}
+
 void SetName(sAudioType* info, const char* name)
 {
     std::memset(info->name, 0, sizeof(info->name));
@@ -165,14 +205,19 @@ SDL_RWops* ByteStream(const std::uint8_t* data, std::size_t size)
 
 bool DecoderSafe(const std::uint8_t* data, std::size_t size)
 {
-    return SoundFormatOf(data, size) != SoundFormat::Aiff || IffComplete(data, size);
+    switch (SoundFormatOf(data, size))
+    {
+    case SoundFormat::Wav: return RiffComplete(data, size);
+    case SoundFormat::Aiff: return IffComplete(data, size);
+    default: return true;
+    }
 }
 
 Mix_Chunk* DecodeSound(const std::uint8_t* data, std::size_t size)
 {
     if (!DecoderSafe(data, size))
     {
-        Mix_SetError("the AIFF chunks are incomplete");
+        Mix_SetError("the file's chunks are incomplete");
         return 0;
     }
     SDL_RWops* rw = ByteStream(data, size);

@@ -1,5 +1,7 @@
 #include "audio/SoundTestSupport.h"
 
+#include "sdk/audio/Kelvaron_ISoundFX_probe.h"
+
 #include <cstring>
 #include <vector>
 
@@ -146,6 +148,37 @@ TEST_F(SoundTest, SoundProbeRefusesShortUnknownAndUndecodableData)
     sAudioType info{};
     EXPECT_EQ(0, ISoundFX->SoundInfo(0, "nowhere.wav", &info));
     EXPECT_NE(std::string::npos, LogBody().find("('','nowhere.wav',0x"));
+}
+
+// SDL's WAV and AIFF readers trust chunk lengths: they allocate what a chunk
+// claims, read the format record from a chunk of any length, and the AIFF one
+// loops forever without its two chunks. Only whole files reach them.
+TEST(SoundDecoderGuard, OnlyFilesWhoseChunksArePresentReachTheDecoders)
+{
+    std::string wav = audio_test::Wav(22050, 1, 16, 100);
+    std::string aiff = audio_test::Aiff(22050, 1, 100);
+    auto patched = [](std::string s, std::size_t at, const std::string& bytes) { return s.replace(at, bytes.size(), bytes); };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool safe;
+    };
+    const std::vector<Case> cases = {
+        {"whole WAV", wav, true},
+        {"data length beyond the file", patched(wav, 40, "\xF0\xFF\xFF\x7F"), false},
+        {"fmt chunk of 8 bytes", patched(wav, 16, std::string("\x08\0\0\0", 4)), false},
+        {"MS ADPCM without its coefficients", patched(wav, 20, std::string("\x02\0", 2)), false},
+        {"no data chunk", wav.substr(0, 36), false},
+        {"whole AIFF", aiff, true},
+        {"AIFF cut before its samples", aiff.substr(0, 50), false},
+        {"AIFF asking for more frames", patched(aiff, 22, std::string("\0\0\x10\0", 4)), false},
+        {"Ogg", "OggS", true},
+        {"VOC", audio_test::Voc(8000, 10), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.safe, kelvaron::DecoderSafe(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()))
+            << c.what;
 }
 
 TEST_F(SoundTest, MusicProbeNamesTrackerFormatsFromTheirSignatures)
