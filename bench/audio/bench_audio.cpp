@@ -4,6 +4,7 @@
 
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
+#include <smpeg.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,7 +27,9 @@ const int kBuffer = 1024;   // sample frames per mixer buffer: 23.2 ms
 const int kClipFrames = 100;
 const char* kClip = KELVARON_BENCH_DATA "/v320.mpg";
 
-std::string gWav;   // one second of 16-bit stereo at the device's rate
+// One second of sound: [0] 16-bit stereo at the device's rate (decoding is a
+// copy), [1] 8-bit mono at 22050 Hz (SDL_mixer converts it to the device's format).
+std::string gWav[2];
 int gPackage = 0;
 
 void Le(std::string* s, Uint32 v, int bytes)
@@ -35,29 +38,31 @@ void Le(std::string* s, Uint32 v, int bytes)
         s->push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-std::string Wav()
+std::string Wav(int rate, int channels, int bits)
 {
     std::string data;
-    for (int i = 0; i < kRate; i++)
+    for (int i = 0; i < rate; i++)
     {
-        Uint16 v = Uint16(Sint16(9000 * std::sin(2 * M_PI * 440.0 * i / kRate)));
-        Le(&data, v, 2);
-        Le(&data, v, 2);
+        double v = std::sin(2 * M_PI * 440.0 * i / rate);
+        for (int c = 0; c < channels; c++)
+            bits == 16 ? Le(&data, Uint16(Sint16(9000 * v)), 2) : Le(&data, Uint8(128 + 60 * v), 1);
     }
     std::string w = "RIFF";
     Le(&w, Uint32(36 + data.size()), 4);
     w += "WAVEfmt ";
     Le(&w, 16, 4);
     Le(&w, 1, 2);
-    Le(&w, 2, 2);
-    Le(&w, kRate, 4);
-    Le(&w, kRate * 4, 4);
-    Le(&w, 4, 2);
-    Le(&w, 16, 2);
+    Le(&w, channels, 2);
+    Le(&w, rate, 4);
+    Le(&w, rate * channels * bits / 8, 4);
+    Le(&w, channels * bits / 8, 2);
+    Le(&w, bits, 2);
     w += "data";
     Le(&w, Uint32(data.size()), 4);
     return w + data;
 }
+
+const char* kBlock[2] = {"native", "converted"};
 
 // Time the tap first hears a sample since Arm().
 std::atomic<long long> gHeardAt{0};
@@ -86,13 +91,17 @@ void Start()
     Kelvaron.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
     Kelvaron.screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
     ISoundFX->Init(kRate, AUDIO_S16LSB, 2, kBuffer);
-    gWav = Wav();
-    FILE* f = std::fopen("bench_tone.wav", "wb");
-    std::fwrite(gWav.data(), 1, gWav.size(), f);
-    std::fclose(f);
+    gWav[0] = Wav(kRate, 2, 16);
+    gWav[1] = Wav(22050, 1, 8);
     std::remove("bench_audio.dpf");
     gPackage = IStuffDPF->Create("bench_audio.dpf");
-    ISoundFX->SoundImport(gPackage, "tone", "bench_tone.wav");
+    for (int k = 0; k < 2; k++)
+    {
+        FILE* f = std::fopen("bench_tone.wav", "wb");
+        std::fwrite(gWav[k].data(), 1, gWav[k].size(), f);
+        std::fclose(f);
+        ISoundFX->SoundImport(gPackage, kBlock[k], "bench_tone.wav");
+    }
     Mix_SetPostMix(Tap, 0);
 }
 
@@ -101,7 +110,7 @@ void SoundLoad_Kelvaron_Package(benchmark::State& state)
     Start();
     for (auto _ : state)
     {
-        int id = ISoundFX->SoundLoad(gPackage, "tone");
+        int id = ISoundFX->SoundLoad(gPackage, kBlock[state.range(0)]);
         benchmark::DoNotOptimize(id);
         ISoundFX->SoundFree(id);
     }
@@ -114,7 +123,7 @@ void SoundLoad_PackageReadOnly(benchmark::State& state)
     for (auto _ : state)
     {
         DPF_BlockData b = {};
-        IStuffDPF->LoadBlock(gPackage, "SND", "tone", &b);
+        IStuffDPF->LoadBlock(gPackage, "SND", kBlock[state.range(0)], &b);
         benchmark::DoNotOptimize(b.data);
         IStuffDPF->FreeBlock(&b);
     }
@@ -125,7 +134,8 @@ void SoundLoad_SDLmixer_Memory(benchmark::State& state)
     Start();
     for (auto _ : state)
     {
-        Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(gWav.data(), int(gWav.size())), 1);
+        const std::string& wav = gWav[state.range(0)];
+        Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
         benchmark::DoNotOptimize(c);
         Mix_FreeChunk(c);
     }
@@ -135,8 +145,8 @@ void SoundLoad_SDLmixer_Memory(benchmark::State& state)
 template <class Play> void Latency(benchmark::State& state, Play play)
 {
     Start();
-    int id = ISoundFX->SoundLoad(gPackage, "tone");
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(gWav.data(), int(gWav.size())), 1);
+    int id = ISoundFX->SoundLoad(gPackage, kBlock[0]);
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(gWav[0].data(), int(gWav[0].size())), 1);
     for (auto _ : state)
     {
         Mix_HaltChannel(-1);
@@ -204,6 +214,36 @@ void Mpeg_Kelvaron(benchmark::State& state)
     IVideo->SetFunction(0);
 }
 
+// smpeg alone into a surface, counting its display callbacks: the frames smpeg
+// itself delivers under the same load, to tell its own skips from the player's.
+std::atomic<int> gDelivered{0};
+void Delivered(SDL_Surface*, int, int, unsigned int, unsigned int) { gDelivered++; }
+
+void Mpeg_smpeg_delivered(benchmark::State& state)
+{
+    Start();
+    SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    int delivered = 0;
+    for (auto _ : state)
+    {
+        gDelivered = 0;
+        auto t0 = Clock::now();
+        SMPEG_Info info;
+        SMPEG* mpeg = SMPEG_new(kClip, &info, 0);
+        SMPEG_enableaudio(mpeg, 0);
+        SMPEG_setdisplay(mpeg, target, 0, Delivered);
+        SMPEG_play(mpeg);
+        while (SMPEG_status(mpeg) == SMPEG_PLAYING)
+            SDL_Delay(20);
+        SMPEG_delete(mpeg);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        delivered += gDelivered;
+    }
+    SDL_FreeSurface(target);
+    state.counters["frames_delivered"] = delivered / double(state.iterations());
+    state.counters["frames_in_clip"] = kClipFrames;
+}
+
 // smpeg's own player, video only, on SDL's dummy drivers: its CPU time from the kernel.
 void Mpeg_plaympeg(benchmark::State& state)
 {
@@ -239,12 +279,13 @@ void Mpeg_plaympeg(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SoundLoad_Kelvaron_Package)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SoundLoad_PackageReadOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SoundLoad_SDLmixer_Memory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SoundLoad_Kelvaron_Package)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SoundLoad_PackageReadOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SoundLoad_SDLmixer_Memory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstSample_Kelvaron)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstSample_SDLmixer)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(Mpeg_Kelvaron)->Arg(0)->Arg(7)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Mpeg_smpeg_delivered)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(Mpeg_plaympeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

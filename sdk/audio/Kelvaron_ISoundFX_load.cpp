@@ -192,12 +192,17 @@ int Kelvaron_ISoundFX::SoundLoad(int dpf, const char* name)
     if (!st_->initialised || !name)
         return -1;
     const char* path = kelvaron::SoundPackageName(dpf);
-    std::vector<std::uint8_t> bytes;
-    if (!kelvaron::SoundBlockBytes(dpf, "SND", name, &bytes))
+    DPF_BlockData block = {};
+    if (!IStuffDPF || IStuffDPF->LoadBlock(dpf, "SND", name, &block) == 0)
         return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound not found.\n", path, name), -1;
-    if (kelvaron::SoundFormatOf(bytes.data(), bytes.size()) == kelvaron::SoundFormat::Unknown)
+    // Decoded straight from the block's bytes, which are freed right after.
+    Mix_Chunk* chunk = 0;
+    bool known = kelvaron::SoundFormatOf(block.data, block.size) != kelvaron::SoundFormat::Unknown;
+    if (known)
+        chunk = kelvaron::DecodeSound(block.data, block.size);
+    IStuffDPF->FreeBlock(&block);
+    if (!known)
         return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound format unknown.\n", path, name), -1;
-    Mix_Chunk* chunk = kelvaron::DecodeSound(bytes.data(), bytes.size());
     if (!chunk)
         return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: loading from RWops failed (%s).\n", path,
                               name, Mix_GetError()),
