@@ -37,7 +37,8 @@ const char* SoundFormatName(SoundFormat format);   // "" for Unknown
 // "OGG", "IT", "XM", "S3M", or "MOD" for anything else.
 const char* MusicFormatName(const std::uint8_t* data, std::size_t size);
 // False for bytes SDL_mixer's decoders must not see (they would hang or
-// allocate what the header claims): a WAV or AIFF whose chunks are not all present.
+// allocate what the header claims, or write past a buffer): a WAV or AIFF whose
+// chunks are not all present, a VOC whose blocks would mislead the reader.
 bool DecoderSafe(const std::uint8_t* data, std::size_t size);
 // SDL_mixer's decoding into the open device's format (WAV, AIFF, Ogg, VOC);
 // null with the error in Mix_GetError.

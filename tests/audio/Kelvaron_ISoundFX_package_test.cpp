@@ -157,6 +157,8 @@ TEST(SoundDecoderGuard, OnlyFilesWhoseChunksArePresentReachTheDecoders)
 {
     std::string wav = audio_test::Wav(22050, 1, 16, 100);
     std::string aiff = audio_test::Aiff(22050, 1, 100);
+    std::string voc = audio_test::Voc(8000, 10);   // header 26 bytes, then one sound block
+    std::string vocHead = voc.substr(0, 26), vocTail = voc.substr(26);
     auto patched = [](std::string s, std::size_t at, const std::string& bytes) { return s.replace(at, bytes.size(), bytes); };
     struct Case
     {
@@ -175,6 +177,11 @@ TEST(SoundDecoderGuard, OnlyFilesWhoseChunksArePresentReachTheDecoders)
         {"AIFF asking for more frames", patched(aiff, 22, std::string("\0\0\x10\0", 4)), false},
         {"Ogg", "OggS", true},
         {"VOC", audio_test::Voc(8000, 10), true},
+        {"VOC sound block without samples", patched(voc, 27, std::string("\x02\0\0", 3)), false},
+        {"VOC sound block past the end", patched(voc, 27, std::string("\x40\0\0", 3)), false},
+        {"VOC sound after its end mark", voc + std::string("\x02\x01\0\0\x80", 5), false},
+        {"VOC extended mono block", vocHead + std::string("\x08\x04\0\0\x40\x83\0\0", 8) + vocTail, false},
+        {"VOC extended stereo block", vocHead + std::string("\x08\x04\0\0\x40\x83\0\x01", 8) + vocTail, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.safe, kelvaron::DecoderSafe(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()))
