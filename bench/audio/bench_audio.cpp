@@ -224,9 +224,11 @@ void Mpeg_smpeg_delivered(benchmark::State& state)
     Start();
     SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     int delivered = 0;
+    double cpu = 0;
     for (auto _ : state)
     {
         gDelivered = 0;
+        double c0 = CpuSeconds();
         auto t0 = Clock::now();
         SMPEG_Info info;
         SMPEG* mpeg = SMPEG_new(kClip, &info, 0);
@@ -237,10 +239,12 @@ void Mpeg_smpeg_delivered(benchmark::State& state)
             SDL_Delay(20);
         SMPEG_delete(mpeg);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        cpu += CpuSeconds() - c0;
         delivered += gDelivered;
     }
     SDL_FreeSurface(target);
     state.counters["frames_delivered"] = delivered / double(state.iterations());
+    state.counters["cpu_ms_per_frame"] = 1000.0 * cpu / double(state.iterations()) / kClipFrames;
     state.counters["frames_in_clip"] = kClipFrames;
 }
 

@@ -38,28 +38,84 @@ void SetName(sAudioType* info, const char* name)
     std::strncpy(info->name, name, sizeof(info->name) - 1);
 }
 
-bool Decode(SoundFormat format, const std::uint8_t* data, std::size_t size, SDL_AudioSpec* spec)
+// The whole sound in its own format; buf is freed with SDL_FreeWAV.
+bool DecodeRaw(SoundFormat format, const std::uint8_t* data, std::size_t size, SDL_AudioSpec* spec, Uint8** buf,
+               Uint32* len)
 {
     if (!DecoderSafe(data, size))
-        return false;
+        return Mix_SetError("the file's chunks or blocks are incomplete"), false;
     SDL_RWops* rw = ByteStream(data, size);
     if (!rw)
         return false;
-    Uint8* buf = 0;
-    Uint32 len = 0;
     SDL_AudioSpec* got = 0;
     switch (format)
     {
-    case SoundFormat::Wav: got = SDL_LoadWAV_RW(rw, 1, spec, &buf, &len); break;
-    case SoundFormat::Aiff: got = Mix_LoadAIFF_RW(rw, 1, spec, &buf, &len); break;
-    case SoundFormat::Ogg: got = Mix_LoadOGG_RW(rw, 1, spec, &buf, &len); break;
-    case SoundFormat::Voc: got = Mix_LoadVOC_RW(rw, 1, spec, &buf, &len); break;
+    case SoundFormat::Wav: got = SDL_LoadWAV_RW(rw, 1, spec, buf, len); break;
+    case SoundFormat::Aiff: got = Mix_LoadAIFF_RW(rw, 1, spec, buf, len); break;
+    case SoundFormat::Ogg: got = Mix_LoadOGG_RW(rw, 1, spec, buf, len); break;
+    case SoundFormat::Voc: got = Mix_LoadVOC_RW(rw, 1, spec, buf, len); break;
     case SoundFormat::Unknown: SDL_RWclose(rw); break;
     }
-    if (!got)
+    return got != 0;
+}
+
+bool Decode(SoundFormat format, const std::uint8_t* data, std::size_t size, SDL_AudioSpec* spec)
+{
+    Uint8* buf = 0;
+    Uint32 len = 0;
+    if (!DecodeRaw(format, data, size, spec, &buf, &len))
         return false;
     SDL_FreeWAV(buf);
     return true;
+}
+
+// SDL's converter keeps at most ten steps in a fixed array and adds one per
+// doubling or halving of the rate, without a bound (and forever for a rate of
+// 0). Sounds it is given are within three doublings of the device's rate and
+// have a channel count it converts.
+bool Convertible(const SDL_AudioSpec& from, int deviceRate)
+{
+    if (from.freq <= 0 || deviceRate <= 0 || !(from.channels == 1 || from.channels == 2 || from.channels == 4 ||
+                                               from.channels == 6))
+        return false;
+    long long lo = from.freq < deviceRate ? from.freq : deviceRate;
+    long long hi = from.freq < deviceRate ? deviceRate : from.freq;
+    int steps = 0;
+    for (; steps <= 3 && (lo * 2) / 100 <= hi / 100; steps++)
+        lo *= 2;
+    return steps <= 3;
+}
+
+// The sound converted to the open device's format in a chunk SDL_mixer owns
+// (Mix_FreeChunk frees both), as SDL_mixer's own loader builds it.
+Mix_Chunk* Convert(const SDL_AudioSpec& from, Uint8* buf, Uint32 len)
+{
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    SDL_AudioCVT cvt;
+    if (!Mix_QuerySpec(&rate, &format, &channels))
+        return Mix_SetError("the audio device is not open"), nullptr;
+    if (!Convertible(from, rate))
+        return Mix_SetError("unsupported sample rate (%d Hz) or channels (%d)", from.freq, from.channels), nullptr;
+    if (SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, format, Uint8(channels), rate) < 0)
+        return nullptr;
+    std::size_t room = std::size_t(len) * std::size_t(cvt.len_mult > 0 ? cvt.len_mult : 1);
+    cvt.buf = room <= INT_MAX ? static_cast<Uint8*>(SDL_malloc(room ? room : 1)) : 0;
+    Mix_Chunk* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (!cvt.buf || !chunk)
+    {
+        SDL_free(cvt.buf);
+        SDL_free(chunk);
+        return Mix_SetError("out of memory"), nullptr;
+    }
+    std::memcpy(cvt.buf, buf, len);
+    cvt.len = int(len);
+    SDL_ConvertAudio(&cvt);
+    chunk->allocated = 1;
+    chunk->abuf = cvt.buf;
+    chunk->alen = Uint32(cvt.len_cvt);
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
 }
 
 ProbeResult Fill(SoundFormat format, const std::uint8_t* data, std::size_t size, sAudioType* info)
@@ -89,13 +145,18 @@ SDL_RWops* ByteStream(const std::uint8_t* data, std::size_t size)
 
 Mix_Chunk* DecodeSound(const std::uint8_t* data, std::size_t size)
 {
-    if (!DecoderSafe(data, size))
-    {
-        Mix_SetError("the file's chunks are incomplete");
-        return 0;
-    }
-    SDL_RWops* rw = ByteStream(data, size);
-    return rw ? Mix_LoadWAV_RW(rw, 1) : 0;
+    SoundFormat format = SoundFormatOf(data, size);
+    if (format == SoundFormat::Unknown)
+        return Mix_SetError("unrecognised sound format"), nullptr;
+    SDL_AudioSpec spec;
+    std::memset(&spec, 0, sizeof(spec));
+    Uint8* buf = 0;
+    Uint32 len = 0;
+    if (!DecodeRaw(format, data, size, &spec, &buf, &len))
+        return nullptr;
+    Mix_Chunk* chunk = Convert(spec, buf, len);
+    SDL_FreeWAV(buf);
+    return chunk;
 }
 
 SoundFormat SoundFormatOf(const std::uint8_t* data, std::size_t size)

@@ -231,6 +231,16 @@ TEST_F(SoundTest, LoadErrorsAreLoggedAndAddNothing)
     WriteFile("short.aif", aiff.substr(0, aiff.size() - 2));
     EXPECT_EQ(-1, ISoundFX->SoundLoad("cut.aif"));
     EXPECT_EQ(-1, ISoundFX->SoundLoad("short.aif"));
+    // SDL's converter overruns its step table far from the device's rate,
+    // and never ends from a rate of 0.
+    WriteFile("slow.wav", audio_test::Wav(1000, 1, 16, 100));
+    WriteFile("still.wav", audio_test::Wav(0, 1, 16, 100));
+    WriteFile("phone.wav", audio_test::Wav(8000, 1, 8, 100));
+    EXPECT_EQ(-1, ISoundFX->SoundLoad("slow.wav"));
+    EXPECT_EQ(-1, ISoundFX->SoundLoad("still.wav"));
+    EXPECT_NE(std::string::npos, LogBody().find("unsupported sample rate (1000 Hz)"));
+    EXPECT_EQ(0, ISoundFX->SoundLoad("phone.wav"));
+    ISoundFX->SoundFree(0);
     WriteFile("whole.aif", aiff);
     EXPECT_EQ(0, ISoundFX->SoundLoad("whole.aif"));
     ISoundFX->SoundFree(0);
