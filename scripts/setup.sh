@@ -14,6 +14,7 @@ PACKAGES=(
 # Peers measured side by side in the benchmarks only.
 if [ "${KELVARON_BENCH_PEERS:-0}" = 1 ]; then
   PACKAGES+=(libsdl-gfx1.2-dev libsdl-image1.2-dev libguichan-dev)
+  PACKAGES+=(smpeg-plaympeg)   # smpeg's own player, beside IVideo
 fi
 
 missing=()

@@ -1,5 +1,9 @@
 target_sources(Kelvaron PRIVATE
   sdk/audio/Kelvaron_ISoundFX.cpp
+  sdk/audio/Kelvaron_ISoundFX_blocks.cpp
+  sdk/audio/Kelvaron_ISoundFX_guard.cpp
+  sdk/audio/Kelvaron_ISoundFX_load.cpp
+  sdk/audio/Kelvaron_ISoundFX_probe.cpp
   sdk/audio/Kelvaron_IVideo.cpp)
 list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/audio/Kelvaron_ISoundFX.h

@@ -114,6 +114,7 @@ int Kelvaron_Main::Init(unsigned int flags)
     INetwork = new Kelvaron_INetwork();
     IVideo = new Kelvaron_IVideo();
     ISoundFX = new Kelvaron_ISoundFX();
+    ISoundFX->NoInit();
     if (ucl_init() != UCL_E_OK)
         ILogSystem.Msg(0, " . [Kelvaron.Init()] Error: UCL failed to initiate\n");
     startTicks = static_cast<int>(SDL_GetTicks());

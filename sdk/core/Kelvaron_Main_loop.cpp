@@ -51,6 +51,13 @@ struct MainLoopAccess
     }
 };
 
+namespace kelvaron
+{
+// A frame pass of the time system for code that blocks the main loop while it
+// runs frames of its own (video playback).
+void TimeSystemPass() { MainLoopAccess::Update(); }
+} // namespace kelvaron
+
 LoopState* LoopStateCreate() { return new LoopState(); }
 
 void LoopStateDestroy(LoopState* loop) { delete loop; }

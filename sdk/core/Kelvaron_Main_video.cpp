@@ -5,6 +5,7 @@
 #include "Kelvaron_ICursor.h"
 #include "sdk/core/internal/Render.h"
 #include "Kelvaron_ILogSystem.h"
+#include "Kelvaron_ISoundFX.h"
 #include "Kelvaron_Main_state.h"
 
 #include <SDL.h>
@@ -278,8 +279,20 @@ void Kelvaron_Main::AudioInfo()
         ILogSystem.Msg(0, "Kelvaron was not initiated.\n");
         return;
     }
-    // No sound interface can open the audio device yet, so audio is never open.
-    ILogSystem.Msg(0, "Audio subsystem was not initiated.\n");
+    if (!ISoundFX || !ISoundFX->Initialized())
+    {
+        ILogSystem.Msg(0, "Audio subsystem was not initiated.\n");
+        return;
+    }
+    char name[21] = "";
+    if (!SDL_AudioDriverName(name, sizeof(name)))
+        snprintf(name, sizeof(name), "none");
+    int frequency = 0, channels = 0;
+    unsigned short format = 0;
+    ISoundFX->QuerySpec(&frequency, &format, &channels);
+    const char* mode = channels <= 0 ? "Null" : channels == 1 ? "Mono" : channels == 2 ? "Stereo" : "Multichannel";
+    ILogSystem.Msg(0, "\n   -> Driver: %s\n", name);
+    ILogSystem.Msg(0, "   -> Frequency: %dHz - Format: %dbit - Mode: %s\n", frequency, format & 0xFF, mode);
 }
 
 namespace

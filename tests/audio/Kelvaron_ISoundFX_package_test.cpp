@@ -1,0 +1,231 @@
+#include "audio/SoundTestSupport.h"
+
+#include "sdk/audio/Kelvaron_ISoundFX_probe.h"
+
+#include <cstring>
+#include <vector>
+
+using audio_test::SoundTest;
+using kelvaron_test::ReadFile;
+using kelvaron_test::WriteFile;
+
+namespace
+{
+
+// The storage mode the package keeps for a block.
+int StoredMode(const char* dpfFile, const char* type, const char* name)
+{
+    int dpf = IStuffDPF->Open(dpfFile);
+    DPF_BlockData b = {};
+    std::strncpy(b.name, name, sizeof(b.name) - 1);
+    std::strncpy(b.type, type, sizeof(b.type) - 1);
+    int found = IStuffDPF->Search(dpf, &b);
+    IStuffDPF->Close(dpf);
+    return found == 1 ? b.compression : -1;
+}
+
+TEST_F(SoundTest, SoundsAndMusicRoundTripThroughPackages)
+{
+    std::string wav = audio_test::Wav(22050, 1, 16, 4000);
+    WriteFile("boom.wav", wav);
+    WriteFile("song.mod", audio_test::Mod("song", 1));
+    ASSERT_GT(ISoundFX->SoundImport("pack.dpf", "boom", "boom.wav"), 0);   // creates the package
+    ASSERT_GT(ISoundFX->MusicImport("pack.dpf", "theme", Data("tone.ogg").c_str()), 0);
+    ASSERT_GT(ISoundFX->MusicImport("pack.dpf", "song", "song.mod"), 0);
+    EXPECT_EQ(-1, ISoundFX->SoundImport("pack.dpf", "boom", "boom.wav"));   // the package's "exists"
+    EXPECT_EQ(DPF_SCRAMBLED, StoredMode("pack.dpf", "SND", "boom"));
+    EXPECT_EQ(DPF_SCRAMBLED, StoredMode("pack.dpf", "MUS", "theme"));
+    EXPECT_EQ(DPF_COMPRESSED, StoredMode("pack.dpf", "MUS", "song"));
+
+    int sound = ISoundFX->SoundLoad("pack.dpf", "boom");
+    ASSERT_EQ(0, sound);
+    ASSERT_GE(ISoundFX->SoundPlay(-1, sound, 0), 0);
+    EXPECT_GT(Listen(), 5000);
+    int theme = ISoundFX->MusicLoad("pack.dpf", "theme");
+    int song = ISoundFX->MusicLoad("pack.dpf", "song");
+    ASSERT_EQ(0, theme);
+    ASSERT_EQ(1, song);
+    EXPECT_EQ(0, ISoundFX->MusicPlay(song, -1));
+    ISoundFX->MusicStop();
+
+    // Without a file name the export is named after the block and its format.
+    EXPECT_EQ(1, ISoundFX->Export("pack.dpf", "boom", 0, 0));
+    EXPECT_EQ(wav, ReadFile("boom.WAV"));
+    EXPECT_EQ(1, ISoundFX->Export("pack.dpf", "theme", 1, 0));
+    EXPECT_EQ(ReadFile(Data("tone.ogg")), ReadFile("theme.OGG"));
+    EXPECT_EQ(1, ISoundFX->Export("pack.dpf", "song", 1, "out/deeper/song.mod"));
+    EXPECT_EQ(ReadFile("song.mod"), ReadFile("out/deeper/song.mod"));
+    EXPECT_EQ(0, ISoundFX->Export("pack.dpf", "boom", 1, "x.wav"));
+    EXPECT_NE(std::string::npos,
+              LogBody().find(" . [ISoundFX->Export('pack.dpf','boom',1,'x.wav')] Error: sound block not found.\n"));
+    ISoundFX->SoundFree(sound);
+    ISoundFX->MusicFree(theme);
+    ISoundFX->MusicFree(song);
+}
+
+TEST_F(SoundTest, LoadsFromAPackageThatDoesNotOpenGiveMinusOne)
+{
+    WriteFile("broken.dpf", "not a package at all");
+    for (const char* path : {"missing.dpf", "broken.dpf"})
+    {
+        EXPECT_EQ(-1, ISoundFX->SoundLoad(path, "boom")) << path;
+        EXPECT_EQ(-1, ISoundFX->MusicLoad(path, "theme")) << path;
+    }
+    // Slot 0 is a real ID: a failed load must not look like it.
+    WriteFile("boom.wav", audio_test::Wav(22050, 1, 16, 10));
+    ASSERT_GT(ISoundFX->SoundImport("pack.dpf", "boom", "boom.wav"), 0);
+    EXPECT_EQ(-1, ISoundFX->SoundLoad("pack.dpf", "nothing"));
+    EXPECT_EQ(-1, ISoundFX->MusicLoad("pack.dpf", "boom"));   // a "SND" block is no music
+    EXPECT_NE(std::string::npos, LogBody().find(" . [ISoundFX->SoundLoad('pack.dpf','nothing')] Error: sound not found.\n"));
+    EXPECT_NE(std::string::npos, LogBody().find(" . [ISoundFX->MusicLoad('pack.dpf','boom')] Error: music not found.\n"));
+    EXPECT_EQ(0, ISoundFX->SoundImport("pack.dpf", "gone", "missing.wav"));
+    EXPECT_NE(std::string::npos,
+              LogBody().find(" . [ISoundFX->SoundImport('pack.dpf','gone','missing.wav'] Error: sound not found.\n"));
+}
+
+TEST_F(SoundTest, SoundProbeReadsEachFormatsOwnParameters)
+{
+    struct Case
+    {
+        const char* file;
+        std::string bytes;
+        const char* name;
+        int channels;
+        unsigned short format;
+        int frequency;
+    };
+    const std::vector<Case> cases = {
+        {"a.wav", audio_test::Wav(11025, 1, 8, 300), "WAV", 1, AUDIO_U8, 11025},
+        {"b.wav", audio_test::Wav(44100, 2, 16, 300), "WAV", 2, AUDIO_S16LSB, 44100},
+        {"c.aif", audio_test::Aiff(16000, 2, 300), "AIFF", 2, AUDIO_S16MSB, 16000},
+        {"d.voc", audio_test::Voc(8000, 300), "VOC", 1, AUDIO_U8, 8000},
+        {"tone.ogg", ReadFile(Data("tone.ogg")), "OGG", 1, AUDIO_S16LSB, 22050},
+    };
+    int dpf = IStuffDPF->Create("probe.dpf");
+    for (const Case& c : cases)
+    {
+        WriteFile(c.file, c.bytes);
+        ASSERT_GT(ISoundFX->SoundImport(dpf, c.file, c.file), 0);
+        for (int from : {0, dpf})
+        {
+            sAudioType info;
+            std::memset(&info, 0x55, sizeof(info));
+            ASSERT_EQ(1, ISoundFX->SoundInfo(from, c.file, &info)) << c.file << " from " << from;
+            EXPECT_STREQ(c.name, info.name) << c.file;
+            EXPECT_EQ(c.channels, info.channels) << c.file;
+            EXPECT_EQ(c.format, info.format) << c.file;
+            EXPECT_EQ(c.frequency, info.frequency) << c.file;
+            EXPECT_EQ(c.bytes.size(), info.size) << c.file;
+        }
+    }
+    IStuffDPF->Close(dpf);
+}
+
+TEST_F(SoundTest, SoundProbeRefusesShortUnknownAndUndecodableData)
+{
+    struct Case
+    {
+        const char* bytes;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"", "sound format unknown"},
+        {"RIF", "sound format unknown"},
+        {"MThd and more", "sound format unknown"},
+        {"RIFF", "sound load failed"},
+        {"Creative Voice File", "sound load failed"},
+        {"FORMxxxxAIFF", "sound load failed"},
+        {"FORM\0\0\0\x10" "AIFFCOMM\0\0\0\x12", "sound load failed"},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile("s.bin", c.bytes);
+        sAudioType info{};
+        EXPECT_EQ(0, ISoundFX->SoundInfo(0, "s.bin", &info)) << c.bytes;
+        std::string last = LogBody().substr(LogBody().rfind(" . [ISoundFX->SoundInfo("));
+        EXPECT_NE(std::string::npos, last.find(c.error)) << c.bytes << ": " << last;
+    }
+    sAudioType info{};
+    EXPECT_EQ(0, ISoundFX->SoundInfo(0, "nowhere.wav", &info));
+    EXPECT_NE(std::string::npos, LogBody().find("('','nowhere.wav',0x"));
+}
+
+// SDL's WAV and AIFF readers trust chunk lengths: they allocate what a chunk
+// claims, read the format record from a chunk of any length, and the AIFF one
+// loops forever without its two chunks. Only whole files reach them.
+TEST(SoundDecoderGuard, OnlyFilesWhoseChunksArePresentReachTheDecoders)
+{
+    std::string wav = audio_test::Wav(22050, 1, 16, 100);
+    std::string aiff = audio_test::Aiff(22050, 1, 100);
+    std::string voc = audio_test::Voc(8000, 10);   // header 26 bytes, then one sound block
+    std::string vocHead = voc.substr(0, 26), vocTail = voc.substr(26);
+    auto patched = [](std::string s, std::size_t at, const std::string& bytes) { return s.replace(at, bytes.size(), bytes); };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool safe;
+    };
+    const std::vector<Case> cases = {
+        {"whole WAV", wav, true},
+        {"data length beyond the file", patched(wav, 40, "\xF0\xFF\xFF\x7F"), false},
+        {"fmt chunk of 8 bytes", patched(wav, 16, std::string("\x08\0\0\0", 4)), false},
+        {"MS ADPCM without its coefficients", patched(wav, 20, std::string("\x02\0", 2)), false},
+        {"no data chunk", wav.substr(0, 36), false},
+        {"whole AIFF", aiff, true},
+        {"AIFF cut before its samples", aiff.substr(0, 50), false},
+        {"AIFF asking for more frames", patched(aiff, 22, std::string("\0\0\x10\0", 4)), false},
+        {"Ogg", "OggS", true},
+        {"VOC", audio_test::Voc(8000, 10), true},
+        {"VOC sound block without samples", patched(voc, 27, std::string("\x02\0\0", 3)), false},
+        {"VOC sound block past the end", patched(voc, 27, std::string("\x40\0\0", 3)), false},
+        {"VOC sound after its end mark", voc + std::string("\x02\x01\0\0\x80", 5), false},
+        {"VOC extended mono block", vocHead + std::string("\x08\x04\0\0\x40\x83\0\0", 8) + vocTail, false},
+        {"VOC extended stereo block", vocHead + std::string("\x08\x04\0\0\x40\x83\0\x01", 8) + vocTail, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.safe, kelvaron::DecoderSafe(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()))
+            << c.what;
+}
+
+TEST_F(SoundTest, MusicProbeNamesTrackerFormatsFromTheirSignatures)
+{
+    struct Case
+    {
+        std::string bytes;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {audio_test::WithMagic("IMPM", 0, 200), "IT"},
+        {audio_test::WithMagic("IMPM", 0, 4), "IT"},
+        {audio_test::WithMagic("Extended Module: ", 0, 400), "XM"},
+        {audio_test::WithMagic("SCRM", 44, 48), "S3M"},
+        {audio_test::WithMagic("SCRM", 44, 47), "MOD"},   // cut inside the signature
+        {audio_test::Mod("m", 0), "MOD"},
+        {audio_test::WithMagic("MThd", 0, 60), "MOD"},    // MIDI
+        {"", "MOD"},
+        {"Extended", "MOD"},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile("m.bin", c.bytes);
+        sAudioType info;
+        std::memset(&info, 0x55, sizeof(info));
+        ASSERT_EQ(1, ISoundFX->MusicInfo(0, "m.bin", &info)) << c.name;
+        EXPECT_STREQ(c.name, info.name) << c.bytes.size();
+        EXPECT_EQ(0, info.channels);
+        EXPECT_EQ(0, info.format);
+        EXPECT_EQ(0, info.frequency);
+        EXPECT_EQ(c.bytes.size(), info.size);
+    }
+    sAudioType info{};
+    ASSERT_GT(ISoundFX->MusicImport("m.dpf", "theme", Data("tone.ogg").c_str()), 0);
+    ASSERT_EQ(1, ISoundFX->MusicInfo("m.dpf", "theme", &info));
+    EXPECT_STREQ("OGG", info.name);
+    EXPECT_EQ(22050, info.frequency);
+    WriteFile("bad.ogg", "OggS but no stream follows");
+    EXPECT_EQ(0, ISoundFX->MusicInfo(0, "bad.ogg", &info));
+    EXPECT_NE(std::string::npos, LogBody().find("Error: music load failed.\n"));
+}
+
+} // namespace
