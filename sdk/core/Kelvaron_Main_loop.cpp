@@ -3,6 +3,7 @@
 #include "Kelvaron_Main.h"
 #include "Kelvaron_Main_input.h"
 #include "Kelvaron_Main_state.h"
+#include "Kelvaron_Windows.h"
 
 #include "Kelvaron_ITimeSystem.h"
 
@@ -120,6 +121,7 @@ void LogicStep(Kelvaron_Main& k, LoopState* L)
     k.mouseButtons = SDL_GetMouseState(&k.mouseX, &k.mouseY);
     L->keys = SDL_GetKeyState(0);
     kelvaron::InputLogicStep(k, &L->keys, L->keyRepeat);   // recording or replay: the recorded snapshot
+    kelvaron::WindowsFrame(k);
 }
 
 void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
@@ -128,6 +130,8 @@ void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
         L->render(L->logicState == 1 ? 1 : 0);
     L->logicState = 2;
     event->user.code = 1;
+    if (L->renderNeeded != 0)
+        kelvaron::WindowsDraw(k);
     kelvaron::RenderFlip(k.screen);
     MainLoopAccess::IncRF();
     if (L->renderNeeded == 1)
@@ -194,8 +198,7 @@ int Kelvaron_Main::Update(SDL_Event* event)
     SDL_Event* ev = event ? event : &local;
     if (kelvaron::InputPoll(*this, ev))   // SDL's queue, recorded or replayed
     {
-        // The console and the debug window take their keys and drags here
-        // once they exist.
+        kelvaron::WindowsEvent(*this, *ev);   // the back-quote toggle, the debug window's drag
         if (event)
             return 1;
     }

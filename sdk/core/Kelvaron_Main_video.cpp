@@ -6,6 +6,7 @@
 #include "sdk/core/internal/Render.h"
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_Main_state.h"
+#include "Kelvaron_Windows.h"
 
 #include <SDL.h>
 
@@ -184,6 +185,7 @@ int Kelvaron_Main::SetVideoMode()
     ReportModeDifferences(flags, screen->flags);
     if (screen->flags & SDL_DOUBLEBUF)
         RenderNeeded(2);
+    kelvaron::WindowsRebuild(*this);
     SDL_ShowCursor(cursorShown);
     return 1;
 }
