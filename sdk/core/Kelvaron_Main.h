@@ -3,13 +3,17 @@
 
 #include "sConfig.h"
 
-#include "Kelvaron_cConsole.h"
-
 #include <SDL.h>
 
 #include <cstdarg>
+#include <string>
+#include <vector>
 
 class Kelvaron_CFont;
+
+// A console command's words and handler (as in Kelvaron_cConsole.h).
+typedef std::vector<std::string> ConWords;
+typedef int (*ConHandler)(ConWords* words);
 
 // The root of the SDK, reached through the global object Kelvaron. Its first
 // sixteen public fields are the configuration record; the rest are the display

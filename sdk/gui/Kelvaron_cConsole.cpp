@@ -88,19 +88,12 @@ void cConsole::Relayout()
 
 void cConsole::Draw()
 {
-    if (!IsEnabled() || GetVisible() == kHidden || !Kelvaron.screen)
+    int h = DrawBackground();
+    if (h <= 0)
         return;
     SimpleWinState* w = win();
     SDL_Rect clip = w->rect;
-    if (w->background)
-    {
-        SDL_Rect at = clip;
-        Kelvaron.Blit(w->background, 0, Kelvaron.screen, &at);
-    }
     Kelvaron_CFont* font = w->font;
-    int h = font ? font->StringHeight() : 0;
-    if (h <= 0)
-        return;
     // Only the lines that fit are visited: the cost does not grow with the scroll-back.
     std::vector<std::string> shown = w->lines.Newest(w->rect.h / h - 1);
     for (std::size_t k = 1; k <= shown.size(); k++)

@@ -229,19 +229,12 @@ int cDebugWO::Frame()
 
 void cDebugWO::Draw()
 {
-    SimpleWinState* w = win();
-    if (!IsEnabled() || GetVisible() == kHidden || !Kelvaron.screen)
-        return;
-    SDL_Rect box = w->rect;
-    if (w->background)
-    {
-        SDL_Rect at = box;
-        Kelvaron.Blit(w->background, 0, Kelvaron.screen, &at);
-    }
-    Kelvaron_CFont* font = w->font;
-    int h = font ? font->StringHeight() : 0;
+    int h = DrawBackground();
     if (h <= 0)
         return;
+    SimpleWinState* w = win();
+    SDL_Rect box = w->rect;
+    Kelvaron_CFont* font = w->font;
     SDL_Rect clip = box;
     const char* title = GetTitle();
     font->PutString(Kelvaron.screen, box.x + (box.w - font->StringWidth(title)) / 2, box.y + kMargin, title, &clip);

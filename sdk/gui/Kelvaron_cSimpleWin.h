@@ -89,6 +89,9 @@ public:
 protected:
     struct SimpleWinState* win() { return st_; }
     void ApplyAlpha(int alpha);              // -1: the stored alpha
+    // Start of a Draw: blits the background when the window is enabled and
+    // not hidden. The font's height when text can follow, else 0.
+    int DrawBackground();
     void RebuildBackground();                // the image scaled again, or the colour
     void ForceBgColor(Uint8 r, Uint8 g, Uint8 b);   // also while disabled
 

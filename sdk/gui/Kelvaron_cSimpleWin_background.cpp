@@ -156,6 +156,18 @@ Kelvaron_CFont* cSimpleWin::GetFont() { return st_->font; }
 
 SDL_Rect* cSimpleWin::GetRect() { return &st_->rect; }
 
+int cSimpleWin::DrawBackground()
+{
+    if (!st_->enabled || st_->visibility == kHidden || !Kelvaron.screen)
+        return 0;
+    if (st_->background)
+    {
+        SDL_Rect at = st_->rect;
+        Kelvaron.Blit(st_->background, 0, Kelvaron.screen, &at);
+    }
+    return st_->font ? st_->font->StringHeight() : 0;
+}
+
 void cSimpleWin::RebuildBackground()
 {
     if (st_->bgImage)
