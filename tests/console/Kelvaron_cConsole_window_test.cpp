@@ -3,6 +3,7 @@
 #include "ConsoleTestSupport.h"
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 using kelvaron_test::WindowTest;
@@ -214,6 +215,41 @@ TEST_F(WindowTest, DrawStaysInsideTheWindow)
     SDL_UnlockSurface(Kelvaron.screen);
     EXPECT_EQ(0, outside);
     EXPECT_EQ(r.w * r.h, inside);   // the background covers it all
+}
+
+} // namespace
+
+namespace
+{
+
+void AddRaw(int handle, const char* name, const char* type, std::vector<std::uint8_t> bytes)
+{
+    DPF_BlockData b = {};
+    std::strcpy(b.name, name);
+    std::strcpy(b.type, type);
+    b.size = unsigned(bytes.size());
+    b.data = bytes.data();
+    ASSERT_GT(IStuffDPF->AddData(handle, &b), 0);
+}
+
+TEST_F(WindowTest, DamagedBlocksLeaveFontAndBackground)
+{
+    Kelvaron.ConEnable();
+    int handle = IStuffDPF->Create("bad.dpf");
+    ASSERT_GT(handle, 0);
+    // A FONT2 header claiming a huge bitmap with a few bytes behind it, and an IMG block cut short.
+    std::vector<std::uint8_t> font = {0xFF, 0xFF, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00};
+    font.resize(60, 0x20);
+    AddRaw(handle, "font", "FONT2", font);
+    AddRaw(handle, "img", "IMG", {1, 2, 3});
+    Kelvaron_CFont* before = Kelvaron.ConGetFont();
+    SDL_Surface* bg = Kelvaron.ConGetBgImage();
+    EXPECT_EQ(0, Kelvaron.ConSetFont(handle, "font"));
+    EXPECT_EQ(0, Kelvaron.ConSetBgImage(handle, "img"));
+    EXPECT_EQ(before, Kelvaron.ConGetFont());
+    EXPECT_EQ(13, Kelvaron.ConGetFont()->StringHeight());
+    EXPECT_EQ(bg, Kelvaron.ConGetBgImage());
+    IStuffDPF->Close(handle);
 }
 
 } // namespace
