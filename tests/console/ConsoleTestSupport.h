@@ -15,6 +15,17 @@
 namespace kelvaron_test
 {
 
+// Runs frames (each Update is one logic step here) for about ms milliseconds.
+inline void RunFor(int ms)
+{
+    Uint32 end = SDL_GetTicks() + static_cast<Uint32>(ms);
+    while (SDL_GetTicks() < end)
+    {
+        Kelvaron.Update(nullptr);
+        SDL_Delay(5);
+    }
+}
+
 class WindowTest : public LibraryTest
 {
 protected:

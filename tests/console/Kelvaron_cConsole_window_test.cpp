@@ -6,21 +6,11 @@
 #include <cstring>
 #include <thread>
 
+using kelvaron_test::RunFor;
 using kelvaron_test::WindowTest;
 
 namespace
 {
-
-// Runs frames (each Update is one logic step here) for about ms milliseconds.
-void RunFor(int ms)
-{
-    Uint32 end = SDL_GetTicks() + static_cast<Uint32>(ms);
-    while (SDL_GetTicks() < end)
-    {
-        Kelvaron.Update(nullptr);
-        SDL_Delay(5);
-    }
-}
 
 TEST_F(WindowTest, BuiltBySetVideoModeDisabledAndHidden)
 {

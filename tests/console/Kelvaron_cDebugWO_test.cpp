@@ -2,6 +2,7 @@
 // inside the window, dragging with the mouse.
 #include "ConsoleTestSupport.h"
 
+using kelvaron_test::RunFor;
 using kelvaron_test::WindowTest;
 
 namespace
@@ -44,16 +45,6 @@ TEST_F(DebugWindow, WatchesAreAddedOncePerName)
     EXPECT_EQ(0, Kelvaron.DwRemoveWatch(nullptr));
     EXPECT_EQ(1, Kelvaron.DwRemoveWatch("HP"));
     EXPECT_EQ(2, dw->WatchCount());
-}
-
-void RunFor(int ms)
-{
-    Uint32 end = SDL_GetTicks() + static_cast<Uint32>(ms);
-    while (SDL_GetTicks() < end)
-    {
-        Kelvaron.Update(nullptr);
-        SDL_Delay(5);
-    }
 }
 
 TEST_F(DebugWindow, LinesFollowTheVariablesWithinHalfASecond)
