@@ -19,6 +19,9 @@
 #include "sHeaderIPF.h"
 
 #include "Kelvaron_IButton.h"
+#include "Kelvaron_cConsole.h"
+#include "Kelvaron_cDebugWO.h"
+#include "Kelvaron_cSimpleWin.h"
 
 #include "Kelvaron_ISoundFX.h"
 #include "Kelvaron_IVideo.h"

@@ -4,6 +4,7 @@
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_Main_input.h"
 #include "Kelvaron_Main_state.h"
+#include "Kelvaron_Windows.h"
 
 #include "Kelvaron_IButton.h"
 #include "Kelvaron_ICursor.h"
@@ -128,6 +129,7 @@ void Kelvaron_Main::Quit()
     if (!st_->initialised)
         return;
     kelvaron::InputShutdown(*this);
+    kelvaron::WindowsDestroy(*this);
     Destroy(ISoundFX);
     Destroy(IVideo);
     Destroy(INetwork);
@@ -174,9 +176,4 @@ int Kelvaron_Main::RequireVersion(int major, int minor)
         return 1;
     ILogSystem.Msg(0, "\n . [Error] - Found %s and minimum v%d.%d is required.\n\n", kVersionShort, major, minor);
     return 0;
-}
-
-void Kelvaron_Main::ConvPrint(const char*, va_list)
-{
-    // No console exists yet: the console arrives with the GUI subsystem.
 }

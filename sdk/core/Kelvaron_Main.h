@@ -6,6 +6,14 @@
 #include <SDL.h>
 
 #include <cstdarg>
+#include <string>
+#include <vector>
+
+class Kelvaron_CFont;
+
+// A console command's words and handler (as in Kelvaron_cConsole.h).
+typedef std::vector<std::string> ConWords;
+typedef int (*ConHandler)(ConWords* words);
 
 // The root of the SDK, reached through the global object Kelvaron. Its first
 // sixteen public fields are the configuration record; the rest are the display
@@ -124,8 +132,64 @@ public:
     // Processor identification into a caller's buffer (at least 64 bytes).
     int GetCPUName(char* buffer);
 
-    // Console output hook used by the log; prints nothing while no console exists.
-    void ConvPrint(const char* format, va_list args);
+    // The console, built by SetVideoMode. Each call does nothing (or gives 0,
+    // null, or 255 for the alpha) while no console exists, and every one but
+    // ConEnable is ignored while the console is disabled.
+    void ConTitle(const char* title);
+    void ConEnable();
+    void ConDisable();
+    unsigned char ConisEnabled();
+    void ConSetVisible(signed char show);        // > 0 shows (fading unless feature 0x04), else hides
+    signed char ConisVisible();                  // 0 hidden, 1 shown, 33 fading in, -33 (223) fading out
+    int ConSetFont(const char* package, const char* name);   // 1 replaced; else the old font stays
+    int ConSetFont(int handle, const char* name);
+    Kelvaron_CFont* ConGetFont();
+    void ConResize(short w, short h);            // sides below 150 x 100 stay
+    void ConMove(short x, short y);              // negative values keep that coordinate
+    SDL_Rect* ConGetRect();
+    void ConSetBgColor(unsigned char r, unsigned char g, unsigned char b);
+    void ConSetBgColor(unsigned int pixel);
+    unsigned int ConGetBgColor();
+    int ConSetBgImage(const char* package, const char* name);   // 1 set
+    int ConSetBgImage(int handle, const char* name);
+    SDL_Surface* ConGetBgImage();
+    void ConSetAlpha(unsigned char alpha);       // 64..255
+    unsigned char ConGetAlpha();
+    void ConPrint(const char* format, ...);      // one output line
+    void ConvPrint(const char* format, va_list args);   // also the log's echo, from any thread
+    void ConNewCmdLine();
+    int ConAddCmdHandler(const char* name, const char* description, ConHandler handler);
+    void ConCmd(const char* line);
+    int ConFeatures(int value);                  // -1 reads, else toggles those bits; the features after
+    // Scroll-back bound in lines (10,000 by default); n < 1 only reads.
+    int ConScrollback(int n);
+
+    // The debug watch window, built by SetVideoMode after the console: the
+    // console's operations on it, and watches of application variables.
+    void DwTitle(const char* title);
+    void DwEnable();
+    void DwDisable();
+    unsigned char DwisEnabled();
+    void DwSetVisible(signed char show);
+    signed char DwisVisible();
+    int DwSetFont(const char* package, const char* name);
+    int DwSetFont(int handle, const char* name);
+    Kelvaron_CFont* DwGetFont();
+    void DwResize(short w, short h);
+    void DwMove(short x, short y);
+    SDL_Rect* DwGetRect();
+    void DwSetBgColor(unsigned char r, unsigned char g, unsigned char b);
+    void DwSetBgColor(unsigned int pixel);
+    unsigned int DwGetBgColor();
+    int DwSetBgImage(const char* package, const char* name);
+    int DwSetBgImage(int handle, const char* name);
+    SDL_Surface* DwGetBgImage();
+    void DwSetAlpha(unsigned char alpha);
+    unsigned char DwGetAlpha();
+    // 1 added; 0 for a null name, two null pointers, or a name already watched.
+    // The name and the variables are kept by address: remove the watch first.
+    int DwAddWatch(const char* name, int* intValue, double* realValue);
+    int DwRemoveWatch(const char* name);         // 1 removed
 
     struct MainState* state() { return st_; }   // for the SDK's own sources
 

@@ -3,6 +3,7 @@
 #include "Kelvaron_Main.h"
 #include "Kelvaron_Main_input.h"
 #include "Kelvaron_Main_state.h"
+#include "Kelvaron_Windows.h"
 
 #include "Kelvaron_IButton.h"
 #include "Kelvaron_ICursor.h"
@@ -133,6 +134,7 @@ void LogicStep(Kelvaron_Main& k, LoopState* L)
     kelvaron::UpdateWidgets();                             // reads only the snapshot above
     if (ICursor)
         ICursor->SaveCoordinates(prevX, prevY);   // the smooth cursor moves from there
+    kelvaron::WindowsFrame(k);
 }
 
 void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
@@ -141,6 +143,8 @@ void RenderPass(Kelvaron_Main& k, LoopState* L, SDL_Event* event)
         L->render(L->logicState == 1 ? 1 : 0);
     L->logicState = 2;
     event->user.code = 1;
+    if (L->renderNeeded != 0)
+        kelvaron::WindowsDraw(k);   // the console and watch window lie under the cursor
     if (ICursor)
         ICursor->Update();
     kelvaron::RenderFlip(k.screen);
@@ -209,8 +213,7 @@ int Kelvaron_Main::Update(SDL_Event* event)
     SDL_Event* ev = event ? event : &local;
     if (kelvaron::InputPoll(*this, ev))   // SDL's queue, recorded or replayed
     {
-        // The console and the debug window take their keys and drags here
-        // once they exist.
+        kelvaron::WindowsEvent(*this, *ev);   // the back-quote toggle, the debug window's drag
         if (event)
             return 1;
     }

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 class TiXmlDocument;
+class cConsole;
+class cDebugWO;
 class TiXmlElement;
 
 const int kXmlHandles = 10;
@@ -40,6 +42,13 @@ struct MainState
     // Main loop (pacing, input, render requests) lives in its own record.
     struct LoopState* loop;      // owned, see Kelvaron_Main_loop.cpp
     struct InputSession* input;  // owned, see Kelvaron_Main_input.cpp
+
+    // Windows over the game screen, built by SetVideoMode. See
+    // sdk/gui/Kelvaron_Main_windows.cpp.
+    cConsole* console;           // owned
+    cDebugWO* debugWin;          // owned
+    unsigned char dragging;      // 1 while the mouse drags the debug window
+    int dragX, dragY;            // pixels, the drag's last mouse position
 
     // XML documents; handle h is entry h - 1. See Kelvaron_Main_xml.cpp.
     XmlEntry xml[kXmlHandles];

@@ -7,6 +7,7 @@
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_ISoundFX.h"
 #include "Kelvaron_Main_state.h"
+#include "Kelvaron_Windows.h"
 
 #include <SDL.h>
 
@@ -185,6 +186,7 @@ int Kelvaron_Main::SetVideoMode()
     ReportModeDifferences(flags, screen->flags);
     if (screen->flags & SDL_DOUBLEBUF)
         RenderNeeded(2);
+    kelvaron::WindowsRebuild(*this);
     SDL_ShowCursor(cursorShown);
     return 1;
 }
