@@ -292,15 +292,17 @@ protected:
         std::string n(name);
         return INetwork->ConnectTo(host, port_, &n[0], password);
     }
-    // The next DataNet the local client delivers within about ms, skipping pings.
-    int Receive(char** data, unsigned* size, int ms = 3000, bool skipPings = true)
+    // The next DataNet the local client delivers within about ms, skipping
+    // pings and list updates (those carry no payload) unless one is wanted.
+    int Receive(char** data, unsigned* size, int ms = 3000, int wanted = 0)
     {
         for (int waited = 0; waited < ms; waited += 5)
         {
             int cmd = INetwork->ReceiveData(data, size);
-            if (cmd != 0 && !(skipPings && cmd == 48))
+            if ((wanted && cmd == wanted) || (cmd != 0 && cmd != 46 && cmd != 48))
                 return cmd;
-            SDL_Delay(5);
+            if (cmd == 0)
+                SDL_Delay(5);
         }
         return 0;
     }
