@@ -11,6 +11,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace kelvaron::net;
@@ -260,6 +261,9 @@ int Kelvaron_INetwork::CreateServer(unsigned short port, unsigned int password, 
         return ServerError(port, dedicated, 4, SDLNet_GetError());
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // SDL_net listens with a backlog of 5: a burst of connections would wait
+    // for retransmitted handshakes. A second listen() only raises the backlog.
+    ::listen(fd, SOMAXCONN);
     s->serverIP = LocalAddress();
     s->serverPort = port;
     LogServerBanner(s->serverIP, port);

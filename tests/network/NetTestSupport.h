@@ -16,9 +16,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -57,7 +60,36 @@ struct Message
 class RawPeer
 {
 public:
-    ~RawPeer() { Close(); }
+    ~RawPeer()
+    {
+        StopAnswering();
+        Close();
+    }
+    // A thread that reads everything and answers pings, as a live client
+    // does, for peers that only send.
+    void StartAnswering()
+    {
+        answering_ = true;
+        answerer_ = std::thread([this] {
+            Message m;
+            while (answering_)
+            {
+                pollfd p = {fd_, POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0)
+                    continue;
+                if (!Read(&m, 1000))
+                    return;
+                if (m.type == 32 && m.cmd == 48)
+                    Send(32, 48, m.aux, "");
+            }
+        });
+    }
+    void StopAnswering()
+    {
+        answering_ = false;
+        if (answerer_.joinable())
+            answerer_.join();
+    }
     bool Connect(unsigned short port)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -77,6 +109,7 @@ public:
     int fd() const { return fd_; }
     bool SendRaw(const std::vector<std::uint8_t>& bytes)
     {
+        std::lock_guard<std::mutex> hold(sendLock_);
         std::size_t off = 0;
         while (off < bytes.size())
         {
@@ -112,6 +145,7 @@ public:
     bool Send(int type, int cmd, int aux, const std::string& payload)
     {
         std::vector<std::uint8_t> b = Plain(type, cmd, aux, payload);
+        std::lock_guard<std::mutex> hold(seqLock_);
         if (type == 64)
         {
             std::uint16_t seq = static_cast<std::uint16_t>(send_());
@@ -232,6 +266,9 @@ public:
 private:
     int fd_ = -1;
     std::mt19937 send_, recv_;
+    std::mutex sendLock_, seqLock_;   // seqLock_: sequence value and bytes go out in the same order
+    std::atomic<bool> answering_{false};
+    std::thread answerer_;
 };
 
 // A port that was free a moment ago (the kernel's choice).
