@@ -21,6 +21,8 @@ const NET_ScrambleKeys kDefaultKeys = {
 
 NET_ScrambleKeys g_keys = kDefaultKeys;
 
+const std::uint32_t kInitialPayload = 64 * 1024;
+
 void PutU16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);
@@ -153,12 +155,15 @@ MessageReader::Status MessageReader::Feed(const std::uint8_t* data, std::size_t 
             error_ = kErrSizeLimit;
             return kBroken;
         }
-        payload_.resize(header_.size);
+        // The buffer grows with the bytes that arrive, not with the size
+        // announced: a peer that announces 4 MiB and stalls holds little.
+        payload_.clear();
+        payload_.reserve(header_.size < kInitialPayload ? header_.size : kInitialPayload);
     }
     std::size_t off = have_ - kHeaderSize;
     std::size_t take = size < header_.size - off ? size : header_.size - off;
     if (take)
-        std::memcpy(payload_.data() + off, data, take);
+        payload_.insert(payload_.end(), data, data + take);
     have_ += take;
     if (have_ < kHeaderSize + header_.size)
         return kNeedMore;

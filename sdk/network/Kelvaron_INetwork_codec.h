@@ -105,8 +105,8 @@ bool BuildMessage(std::vector<std::uint8_t>* out, Header h, const void* payload,
 int VerifyUser(const Header& h, const std::uint8_t* payload, Mt19937* gen);
 
 // Reassembles messages from a byte stream fed in pieces of any size. The
-// payload buffer is allocated only once a header with an acceptable size has
-// arrived.
+// payload buffer grows with the bytes received, and only after a header with
+// an acceptable size.
 class MessageReader
 {
 public:

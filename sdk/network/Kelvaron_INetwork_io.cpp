@@ -31,7 +31,7 @@ int Remaining(unsigned int deadline)
 
 void NetLog(NetState* s, signed char level, const char* format, ...)
 {
-    if (!s->netLog)
+    if (!s->netLog || level > s->logLevel)
         return;
     char text[1024];
     va_list args;

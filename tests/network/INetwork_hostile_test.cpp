@@ -389,10 +389,17 @@ TEST_F(FakeServer, FullQueueDropsAndCountsThenAcceptsAgain)
     ASSERT_TRUE(peer_.Send(32, 48, 0, ""));   // the client echoes pings in order: a marker
     Message m;
     ASSERT_TRUE(peer_.ReadUntil(32, 48, &m));
-    INetwork->Info();
     // 512 entries: the list request answer was not sent, so 520 user messages
-    // and one ping give 9 dropped.
-    EXPECT_NE(std::string::npos, LogBody().find("Maximum population 512/512 - DN dropped 9"));
+    // and one ping give 9 dropped. The ping is echoed before it is queued: the
+    // count can lag the echo by a moment.
+    bool counted = false;
+    for (int i = 0; i < 200 && !counted; i++)
+    {
+        INetwork->Info();
+        counted = LogBody().find("Maximum population 512/512 - DN dropped 9") != std::string::npos;
+        SDL_Delay(counted ? 0 : 10);
+    }
+    EXPECT_TRUE(counted) << LogBody();
     char* data = nullptr;
     unsigned size = 0;
     ASSERT_EQ(64, INetwork->ReceiveData(&data, &size));
