@@ -26,6 +26,7 @@ const std::size_t kReadBudget = 1024 * 1024;   // bytes read from one client per
 struct Pass
 {
     unsigned int now;          // ms, SDL ticks at the start of the pass
+    int timeOut;               // ms, read once per pass
     bool stop = false;         // a client asked the server to close
 };
 
@@ -461,7 +462,7 @@ void AcceptConnections(NetState* s, unsigned int now)
     }
 }
 
-void ServePending(NetState* s, const std::vector<pollfd>& fds, std::size_t first, unsigned int now,
+void ServePending(NetState* s, const std::vector<pollfd>& fds, std::size_t first, const Pass& pass,
                   std::vector<Removal>* removals)
 {
     // Entries are appended by AcceptConnections after the poll: only the
@@ -473,7 +474,7 @@ void ServePending(NetState* s, const std::vector<pollfd>& fds, std::size_t first
         bool done = false;
         if (i < polled && fds[first + i].revents)
             ReadPending(s, p, removals, &done);
-        if (!done && static_cast<int>(now - p->started) > s->timeOut)
+        if (!done && static_cast<int>(pass.now - p->started) > pass.timeOut)
         {
             char text[16];
             IpText(p->ip, text);
@@ -485,15 +486,16 @@ void ServePending(NetState* s, const std::vector<pollfd>& fds, std::size_t first
     }
 }
 
-void PingRound(NetState* s, unsigned int now, std::vector<Removal>* removals)
+void PingRound(NetState* s, const Pass& pass, std::vector<Removal>* removals)
 {
+    unsigned int now = pass.now;
     if (static_cast<int>(now - s->lastPingRound) < kPingIntervalMs)
         return;
     s->lastPingRound = now;
     for (ServerClient* c : s->clients)
     {
         // Silent since the last ping for longer than the time-out: gone.
-        bool silent = c->pingPending && static_cast<int>(now - c->pingSent) > s->timeOut;
+        bool silent = c->pingPending && static_cast<int>(now - c->pingSent) > pass.timeOut;
         if (!silent && c->pingPending)
             continue;
         if (silent || SendTo(s, c, kTypeSystem, kPing, 0, 0, 0) == kFailed)
@@ -551,13 +553,16 @@ bool ServerPass(NetState* s, std::vector<pollfd>* fds)
     }
     Pass pass;
     pass.now = SDL_GetTicks();
+    SDL_mutexP(s->settingsLock);
+    pass.timeOut = s->timeOut;
+    SDL_mutexV(s->settingsLock);
     std::vector<Removal> removals;
     std::size_t clientCount = s->clients.size();
     ServeClients(s, *fds, &pass, &removals);
-    ServePending(s, *fds, 2 + clientCount, pass.now, &removals);
+    ServePending(s, *fds, 2 + clientCount, pass, &removals);
     if ((*fds)[1].revents)
         AcceptConnections(s, pass.now);
-    PingRound(s, pass.now, &removals);
+    PingRound(s, pass, &removals);
     ApplyRemovals(s, &removals);
     return !pass.stop;
 }
