@@ -161,11 +161,7 @@ int ReceiveOne(NetState* s, MessageReader& r, bool* stop)
 int ClientSend(NetState* s, std::uint8_t type, std::uint8_t cmd, std::uint16_t aux, const void* payload,
                std::uint32_t size)
 {
-    Header h;
-    h.type = type;
-    h.cmd = cmd;
-    h.aux = aux;
-    h.size = size;
+    Header h = MakeHeader(type, cmd, aux, size);
     std::vector<std::uint8_t> bytes;
     SDL_mutexP(s->sendLock);
     if (!s->clientSock)

@@ -80,6 +80,16 @@ struct Header
     std::uint32_t check = 0;
 };
 
+inline Header MakeHeader(std::uint8_t type, std::uint8_t cmd, std::uint16_t aux = 0, std::uint32_t size = 0)
+{
+    Header h;
+    h.type = type;
+    h.cmd = cmd;
+    h.aux = aux;
+    h.size = size;
+    return h;
+}
+
 // The scrambling constants in force and the built-in ones.
 NET_ScrambleKeys CurrentKeys();
 const NET_ScrambleKeys& DefaultKeys();

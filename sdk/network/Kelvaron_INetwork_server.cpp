@@ -74,11 +74,7 @@ enum SendResult { kSent, kTooLarge, kFailed };
 SendResult SendTo(NetState* s, ServerClient* c, std::uint8_t type, std::uint8_t cmd, std::uint16_t aux,
                   const void* payload, std::uint32_t size)
 {
-    Header h;
-    h.type = type;
-    h.cmd = cmd;
-    h.aux = aux;
-    h.size = size;
+    Header h = MakeHeader(type, cmd, aux, size);
     std::vector<std::uint8_t> bytes;
     if (!BuildMessage(&bytes, h, payload, &c->send, CurrentKeys()))
     {
@@ -127,11 +123,7 @@ void SendToOthers(NetState* s, ServerClient* from, std::uint8_t type, std::uint8
         if (c == from || SendTo(s, c, type, cmd, 0, payload, size) != kFailed)
             continue;
         NetLog(s, 0, " [INetwork Server] Error: DataNet could not be sent to '%s'.\n", c->name);
-        Header h;
-        h.type = type;
-        h.cmd = cmd;
-        h.size = size;
-        DumpLine(s, h);
+        DumpLine(s, MakeHeader(type, cmd, 0, size));
         MarkRemoved(removals, c, false);
     }
 }
@@ -328,12 +320,8 @@ bool NameTaken(NetState* s, const char* name)
 
 void SendRaw(int fd, std::uint8_t cmd, std::uint16_t aux)
 {
-    Header h;
-    h.type = kTypeSystem;
-    h.cmd = cmd;
-    h.aux = aux;
     std::vector<std::uint8_t> bytes;
-    BuildMessage(&bytes, h, 0, 0, CurrentKeys());
+    BuildMessage(&bytes, MakeHeader(kTypeSystem, cmd, aux), 0, 0, CurrentKeys());
     // Twelve bytes always fit an empty socket buffer: this does not block.
     (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
@@ -362,9 +350,7 @@ void AdmitClient(NetState* s, PendingLogin* p, const char* name, std::vector<Rem
     c->send.Seed(seed);
     c->recv.Seed(seed);
     SendRaw(c->fd, kAccepted, seed);
-    Header accepted;
-    accepted.type = kTypeSystem;
-    CountOut(s, &s->serverStats, accepted);
+    CountOut(s, &s->serverStats, MakeHeader(kTypeSystem, kAccepted));
     SDL_mutexP(s->listLock);
     s->clients.push_back(c);
     SDL_mutexV(s->listLock);

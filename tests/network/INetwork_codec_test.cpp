@@ -60,9 +60,7 @@ TEST_F(DataNetCodec, ScrambleConstantsAreSettingsWithDefaults)
     Kelvaron_INetwork::GetScrambleKeys(&now);
     EXPECT_EQ(other.word, now.word);
     std::vector<std::uint8_t> out;
-    Header h;
-    h.type = kTypeSystem;
-    h.cmd = kPing;
+    Header h = MakeHeader(kTypeSystem, kPing);
     ASSERT_TRUE(BuildMessage(&out, h, 0, 0, CurrentKeys()));
     EXPECT_EQ(kTypeSystem ^ (other.word & 0xFF), out[0]);
     ASSERT_EQ(1, Kelvaron_INetwork::SetScrambleKeys(0));
@@ -81,10 +79,7 @@ TEST_F(DataNetCodec, UserMessageCarriesSequenceAndCheck)
     const std::string payload = "seven b";
     for (int round = 0; round < 3; round++)
     {
-        Header h;
-        h.type = kTypeUser;
-        h.cmd = kRelay;
-        h.size = static_cast<std::uint32_t>(payload.size());
+        Header h = MakeHeader(kTypeUser, kRelay, 0, static_cast<std::uint32_t>(payload.size()));
         std::vector<std::uint8_t> out;
         ASSERT_TRUE(BuildMessage(&out, h, payload.data(), &gen, CurrentKeys()));
         ASSERT_EQ(12 + payload.size(), out.size());
@@ -102,10 +97,7 @@ TEST_F(DataNetCodec, SystemMessageHasNoCheckAndLeavesGeneratorAlone)
     kelvaron::Mt19937 gen, untouched;
     gen.Seed(1);
     untouched.Seed(1);
-    Header h;
-    h.type = kTypeSystem;
-    h.cmd = kLoggedIn;
-    h.size = 4;
+    Header h = MakeHeader(kTypeSystem, kLoggedIn, 0, 4);
     std::vector<std::uint8_t> out;
     ASSERT_TRUE(BuildMessage(&out, h, "bob", &gen, CurrentKeys()));
     RefScramble(out);
@@ -119,10 +111,7 @@ TEST_F(DataNetCodec, SenderRefusesOneBytePastTheLimitWithoutAdvancingSequence)
     kelvaron::Mt19937 gen, twin;
     gen.Seed(9);
     twin.Seed(9);
-    Header h;
-    h.type = kTypeUser;
-    h.cmd = kRelay;
-    h.size = kMaxPayload + 1;
+    Header h = MakeHeader(kTypeUser, kRelay, 0, kMaxPayload + 1);
     std::vector<std::uint8_t> out;
     EXPECT_FALSE(BuildMessage(&out, h, big.data(), &gen, CurrentKeys()));
     h.size = 0;
@@ -139,10 +128,7 @@ TEST_F(DataNetCodec, ReceiverFindsAlteredAndReplayedMessages)
     kelvaron::Mt19937 send, recv;
     send.Seed(77);
     recv.Seed(77);
-    Header h;
-    h.type = kTypeUser;
-    h.cmd = kRelay;
-    h.size = 5;
+    Header h = MakeHeader(kTypeUser, kRelay, 0, 5);
     std::vector<std::uint8_t> first;
     ASSERT_TRUE(BuildMessage(&first, h, "hello", &send, CurrentKeys()));
     auto decode = [](std::vector<std::uint8_t> bytes, Header* out, std::vector<std::uint8_t>* payload) {
@@ -166,10 +152,7 @@ TEST_F(DataNetCodec, ReaderReassemblesAnySplit)
     kelvaron::Mt19937 gen;
     gen.Seed(3);
     std::string text(1000, 'q');
-    Header h;
-    h.type = kTypeUser;
-    h.cmd = kValidate;
-    h.size = static_cast<std::uint32_t>(text.size());
+    Header h = MakeHeader(kTypeUser, kValidate, 0, static_cast<std::uint32_t>(text.size()));
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(BuildMessage(&bytes, h, text.data(), &gen, CurrentKeys()));
     bytes.insert(bytes.end(), bytes.begin(), bytes.end());   // two messages back to back
