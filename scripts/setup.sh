@@ -13,7 +13,7 @@ PACKAGES=(
 )
 # Peers measured side by side in the benchmarks only.
 if [ "${KELVARON_BENCH_PEERS:-0}" = 1 ]; then
-  PACKAGES+=(libsdl-gfx1.2-dev libsdl-image1.2-dev libguichan-dev)
+  PACKAGES+=(libsdl-gfx1.2-dev libsdl-image1.2-dev libguichan-dev libenet-dev)
   PACKAGES+=(smpeg-plaympeg)   # smpeg's own player, beside IVideo
 fi
 

@@ -1,5 +1,6 @@
 #include "Kelvaron_Main.h"
 #include "Kelvaron_Main_state.h"
+#include "sdk/core/internal/Mt19937.h"
 
 #include <zlib.h>
 
@@ -11,48 +12,6 @@
 
 namespace
 {
-
-// MT19937 as its authors' reference implementation.
-const int kN = 624;
-const int kM = 397;
-const unsigned int kMatrixA = 0x9908B0DFu;
-const unsigned int kUpperMask = 0x80000000u;
-const unsigned int kLowerMask = 0x7FFFFFFFu;
-
-void Seed(MainState* s, unsigned int seed)
-{
-    s->mt[0] = seed;
-    for (int i = 1; i < kN; i++)
-        s->mt[i] = 1812433253u * (s->mt[i - 1] ^ (s->mt[i - 1] >> 30)) + static_cast<unsigned int>(i);
-    s->mtIndex = kN;
-}
-
-void Twist(MainState* s)
-{
-    unsigned int* mt = s->mt;
-    for (int k = 0; k < kN; k++)
-    {
-        unsigned int y = (mt[k] & kUpperMask) | (mt[(k + 1) % kN] & kLowerMask);
-        mt[k] = mt[(k + kM) % kN] ^ (y >> 1) ^ ((y & 1u) ? kMatrixA : 0u);
-    }
-    s->mtIndex = 0;
-}
-
-unsigned int Next(MainState* s)
-{
-    if (s->mtIndex >= kN)
-    {
-        if (s->mtIndex == kN + 1)
-            Seed(s, 5489u);
-        Twist(s);
-    }
-    unsigned int y = s->mt[s->mtIndex++];
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9D2C5680u;
-    y ^= (y << 15) & 0xEFC60000u;
-    y ^= y >> 18;
-    return y;
-}
 
 bool IsDirectory(const std::string& path)
 {
@@ -82,14 +41,14 @@ const KeyNames kKeyNames;
 void Kelvaron_Main::RandSeed(unsigned int seed)
 {
     SDL_mutexP(st_->utilLock);
-    Seed(st_, seed);
+    kelvaron::MtSeed(st_->mt, &st_->mtIndex, seed);
     SDL_mutexV(st_->utilLock);
 }
 
 unsigned int Kelvaron_Main::Rand()
 {
     SDL_mutexP(st_->utilLock);
-    unsigned int v = Next(st_);
+    unsigned int v = kelvaron::MtNext(st_->mt, &st_->mtIndex);
     SDL_mutexV(st_->utilLock);
     return v;
 }
