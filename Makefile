@@ -45,7 +45,7 @@ examples: build
 
 bench:
 	@KELVARON_BENCH_PEERS=1 bash scripts/setup.sh
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARON_TESTS=OFF -DKELVARON_BENCH=ON
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVARON_TESTS=OFF -DKELVARON_BENCH=ON $(LAUNCHER)
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	bash scripts/run-bench.sh $(BENCH_BUILD)
 
