@@ -14,7 +14,7 @@ namespace kelvaron
 void ResetButton(ButtonRecord* b, Uint8 visible)
 {
     std::memset(b, 0, sizeof(*b));
-    b->state = b->lastState = KELVARON_STATE_NORMAL;
+    b->state = b->lastState = KELVARON_BUTTON_STATE_NORMAL;
     b->free = 1;
     b->mouseMask = 1;
     b->visible = visible;

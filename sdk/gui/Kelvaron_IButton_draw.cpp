@@ -136,7 +136,7 @@ bool IsPush(int type)
 
 void DrawCheck(ButtonRecord* b, int checkState)
 {
-    DrawTileAt(b, checkState == KELVARON_STATE_NORMAL ? kRoleNormal : kRolePress, b->x, b->y);
+    DrawTileAt(b, checkState == KELVARON_BUTTON_STATE_NORMAL ? kRoleNormal : kRolePress, b->x, b->y);
 }
 
 void DrawSelected(ButtonState* s, ButtonRecord* b)
@@ -162,7 +162,7 @@ void DrawByState(ButtonState* s, ButtonRecord* b, int checkBefore)
 {
     switch (b->state)
     {
-    case KELVARON_STATE_NORMAL:
+    case KELVARON_BUTTON_STATE_NORMAL:
         if (IsPush(b->type))
             DrawTileAt(b, kRoleNormal, b->x, b->y);
         else if (b->type == KELVARON_BUTTON_SLIDER)
@@ -174,8 +174,8 @@ void DrawByState(ButtonState* s, ButtonRecord* b, int checkBefore)
         else if (b->type == KELVARON_BUTTON_INPUT)
             DrawInputIdle(s, b);
         break;
-    case KELVARON_STATE_SELECTED: DrawSelected(s, b); break;
-    case KELVARON_STATE_PRESSED:
+    case KELVARON_BUTTON_STATE_SELECTED: DrawSelected(s, b); break;
+    case KELVARON_BUTTON_STATE_PRESSED:
         if (IsPush(b->type))
             DrawTileAt(b, kRolePress, b->x, b->y);
         else if (b->type == KELVARON_BUTTON_SLIDER)
@@ -186,7 +186,7 @@ void DrawByState(ButtonState* s, ButtonRecord* b, int checkBefore)
         else if (b->type == KELVARON_BUTTON_CHECK)
             DrawCheck(b, b->range);
         break;
-    case KELVARON_STATE_ACTION:
+    case KELVARON_BUTTON_STATE_ACTION:
         if (IsPush(b->type))
             DrawTileAt(b, kRoleNormal, b->x, b->y);
         else if (b->type == KELVARON_BUTTON_SLIDER)
@@ -194,7 +194,7 @@ void DrawByState(ButtonState* s, ButtonRecord* b, int checkBefore)
         else if (b->type == KELVARON_BUTTON_CHECK)
             DrawCheck(b, checkBefore);
         break;
-    case KELVARON_STATE_DISABLED:
+    case KELVARON_BUTTON_STATE_DISABLED:
         if (b->type == KELVARON_BUTTON_PROGRESS)
             DrawCells(b, kRoleOff);
         else
@@ -224,7 +224,7 @@ int DrawButton(ButtonState* s, ButtonRecord* b)
             b->range = Sint16(b->range == 1 ? 4 : 1);
         fired = b->id;
     }
-    else if (b->state == KELVARON_STATE_ACTION && b->type != KELVARON_BUTTON_PROGRESS &&
+    else if (b->state == KELVARON_BUTTON_STATE_ACTION && b->type != KELVARON_BUTTON_PROGRESS &&
              b->type != KELVARON_BUTTON_INPUT)
         fired = b->id;   // a key action: reported, no callback
     DrawByState(s, b, checkBefore);
@@ -262,7 +262,7 @@ int Kelvaron_IButton::Check()
     for (int layer = 0; layer < kButtonLayers; layer++)
         if (st_->layerVisible[layer])
             for (ButtonRecord& b : st_->buttons[layer])
-                if (!b.free && b.visible && b.state == KELVARON_STATE_ACTION)
+                if (!b.free && b.visible && b.state == KELVARON_BUTTON_STATE_ACTION)
                     return b.id;
     return -1;
 }
@@ -275,8 +275,8 @@ int Kelvaron_IButton::WhoIsSelected()
             {
                 if (b.free || !b.visible)
                     continue;
-                if (b.state == KELVARON_STATE_SELECTED || b.state == KELVARON_STATE_PRESSED ||
-                    (b.state == KELVARON_STATE_DISABLED && kelvaron::MouseInside(&b)))
+                if (b.state == KELVARON_BUTTON_STATE_SELECTED || b.state == KELVARON_BUTTON_STATE_PRESSED ||
+                    (b.state == KELVARON_BUTTON_STATE_DISABLED && kelvaron::MouseInside(&b)))
                     return b.id;
             }
     return -1;

@@ -34,11 +34,11 @@ const char* StateName(int state)
 {
     switch (state)
     {
-    case KELVARON_STATE_NORMAL: return "Normal";
-    case KELVARON_STATE_SELECTED: return "Selected";
-    case KELVARON_STATE_PRESSED: return "Pressed";
-    case KELVARON_STATE_ACTION: return "Action";
-    case KELVARON_STATE_DISABLED: return "Disabled";
+    case KELVARON_BUTTON_STATE_NORMAL: return "Normal";
+    case KELVARON_BUTTON_STATE_SELECTED: return "Selected";
+    case KELVARON_BUTTON_STATE_PRESSED: return "Pressed";
+    case KELVARON_BUTTON_STATE_ACTION: return "Action";
+    case KELVARON_BUTTON_STATE_DISABLED: return "Disabled";
     default: return "Unknown";
     }
 }

@@ -134,7 +134,7 @@ void Fill(ButtonRecord* b, const IButtonNew* n, const char* name, ButtonTiles* t
         b->value = n->value < 0 ? 0 : n->value > b->range ? b->range : n->value;
     }
     else if (n->type == KELVARON_BUTTON_CHECK)
-        b->range = KELVARON_STATE_NORMAL;
+        b->range = KELVARON_BUTTON_STATE_NORMAL;
     else if (n->type == KELVARON_BUTTON_INPUT)
     {
         Sint16 hm = Sint16(n->value & 0xFFFF), vm = n->range;

@@ -64,21 +64,21 @@ void Kelvaron_IButton::SetState(int id, int state)
     ButtonRecord* b = ButtonInUse(st_, id);
     if (!b || !ValidState(state))
         return;
-    if (state == KELVARON_STATE_DISABLED)
+    if (state == KELVARON_BUTTON_STATE_DISABLED)
         b->pending = 0;   // a frozen widget fires nothing
     if (b->type == KELVARON_BUTTON_CHECK)
     {
-        if (b->range == KELVARON_STATE_DISABLED && b->state == KELVARON_STATE_DISABLED)
+        if (b->range == KELVARON_BUTTON_STATE_DISABLED && b->state == KELVARON_BUTTON_STATE_DISABLED)
         {
-            if (state == KELVARON_STATE_DISABLED)
+            if (state == KELVARON_BUTTON_STATE_DISABLED)
                 return;   // disabled twice: the saved check state stays
             b->range = Sint16(b->value);
             b->state = Uint8(b->value);
         }
-        else if (state == KELVARON_STATE_DISABLED)
+        else if (state == KELVARON_BUTTON_STATE_DISABLED)
         {
             b->value = b->range;
-            b->range = b->state = KELVARON_STATE_DISABLED;
+            b->range = b->state = KELVARON_BUTTON_STATE_DISABLED;
         }
         else
             b->range = b->state = Uint8(state);

@@ -24,20 +24,20 @@ namespace kelvaron
 void UpdateButton(ButtonState* s, ButtonRecord* b, Uint32 now)
 {
     b->lastState = b->state;
-    b->state = KELVARON_STATE_NORMAL;
+    b->state = KELVARON_BUTTON_STATE_NORMAL;
     if (MouseInside(b))
     {
-        b->state = KELVARON_STATE_SELECTED;
+        b->state = KELVARON_BUTTON_STATE_SELECTED;
         bool down = (Kelvaron.mouseButtons & b->mouseMask) != 0;
         bool wasDown = (Kelvaron.mousePrevButtons & b->mouseMask) != 0;
         if (b->type != KELVARON_BUTTON_INPUT && !down && wasDown)
         {
-            b->state = KELVARON_STATE_ACTION;
+            b->state = KELVARON_BUTTON_STATE_ACTION;
             b->pending = 1;
         }
         else if (b->type != KELVARON_BUTTON_INPUT && down)
         {
-            b->state = KELVARON_STATE_PRESSED;
+            b->state = KELVARON_BUTTON_STATE_PRESSED;
             if (b->type == KELVARON_BUTTON_SLIDER)
                 Kelvaron.RenderNeeded(1);
         }
@@ -49,10 +49,10 @@ void UpdateButton(ButtonState* s, ButtonRecord* b, Uint32 now)
             if (b->keyHold == 0)
                 b->keyHold = now ? now : 1;   // 0 means up
             if (now <= b->keyHold + kKeyRepeatMs)
-                b->state = KELVARON_STATE_PRESSED;
+                b->state = KELVARON_BUTTON_STATE_PRESSED;
             else
             {
-                b->state = KELVARON_STATE_ACTION;
+                b->state = KELVARON_BUTTON_STATE_ACTION;
                 b->keyHold = 0;
             }
         }
@@ -74,7 +74,7 @@ void Kelvaron_IButton::Update()
         if (!st_->layerVisible[layer])
             continue;
         for (ButtonRecord& b : st_->buttons[layer])
-            if (!b.free && b.visible && b.state != KELVARON_STATE_DISABLED)
+            if (!b.free && b.visible && b.state != KELVARON_BUTTON_STATE_DISABLED)
                 kelvaron::UpdateButton(st_, &b, now);
     }
 }

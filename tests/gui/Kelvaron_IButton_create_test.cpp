@@ -91,10 +91,10 @@ TEST_F(ButtonCreate, IdsOutsideTheTablesResolveToNothing)
         EXPECT_EQ(-1, IButton->GetMouseButtons(bad));
         EXPECT_EQ(0, IButton->GetKey(bad));
         EXPECT_EQ(nullptr, IButton->GetName(bad));
-        IButton->SetState(bad, KELVARON_STATE_DISABLED);
+        IButton->SetState(bad, KELVARON_BUTTON_STATE_DISABLED);
         IButton->SetKey(bad, 5);
     }
-    EXPECT_EQ(KELVARON_STATE_NORMAL, IButton->GetState(id));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_NORMAL, IButton->GetState(id));
     EXPECT_STREQ("w", IButton->GetName(id));
     EXPECT_EQ(-1, IButton->GetState(202));   // free slot of the same layer
     std::size_t logged = LogBody().size();

@@ -23,20 +23,20 @@ struct TileCase
 };
 
 const TileCase kTiles[] = {
-    {"push_normal", 1, KELVARON_STATE_NORMAL, kNormalRGB},
-    {"push_selected", 1, KELVARON_STATE_SELECTED, kNormalRGB},
-    {"push_pressed", 1, KELVARON_STATE_PRESSED, kPressRGB},
-    {"push_action", 1, KELVARON_STATE_ACTION, kNormalRGB},
-    {"push_disabled", 1, KELVARON_STATE_DISABLED, kOffRGB},
-    {"icon_pressed", 2, KELVARON_STATE_PRESSED, kPressRGB},
-    {"complex_selected", 4, KELVARON_STATE_SELECTED, kSelectRGB},
-    {"complex_pressed", 4, KELVARON_STATE_PRESSED, kPressRGB},
-    {"check_unchecked", 32, KELVARON_STATE_NORMAL, kNormalRGB},
-    {"check_checked", 32, KELVARON_STATE_PRESSED, kPressRGB},
-    {"check_disabled", 32, KELVARON_STATE_DISABLED, kOffRGB},
-    {"input_idle", 64, KELVARON_STATE_NORMAL, kNormalRGB},
-    {"input_editing", 64, KELVARON_STATE_SELECTED, kPressRGB},
-    {"input_pressed_draws_nothing", 64, KELVARON_STATE_PRESSED, 0},
+    {"push_normal", 1, KELVARON_BUTTON_STATE_NORMAL, kNormalRGB},
+    {"push_selected", 1, KELVARON_BUTTON_STATE_SELECTED, kNormalRGB},
+    {"push_pressed", 1, KELVARON_BUTTON_STATE_PRESSED, kPressRGB},
+    {"push_action", 1, KELVARON_BUTTON_STATE_ACTION, kNormalRGB},
+    {"push_disabled", 1, KELVARON_BUTTON_STATE_DISABLED, kOffRGB},
+    {"icon_pressed", 2, KELVARON_BUTTON_STATE_PRESSED, kPressRGB},
+    {"complex_selected", 4, KELVARON_BUTTON_STATE_SELECTED, kSelectRGB},
+    {"complex_pressed", 4, KELVARON_BUTTON_STATE_PRESSED, kPressRGB},
+    {"check_unchecked", 32, KELVARON_BUTTON_STATE_NORMAL, kNormalRGB},
+    {"check_checked", 32, KELVARON_BUTTON_STATE_PRESSED, kPressRGB},
+    {"check_disabled", 32, KELVARON_BUTTON_STATE_DISABLED, kOffRGB},
+    {"input_idle", 64, KELVARON_BUTTON_STATE_NORMAL, kNormalRGB},
+    {"input_editing", 64, KELVARON_BUTTON_STATE_SELECTED, kPressRGB},
+    {"input_pressed_draws_nothing", 64, KELVARON_BUTTON_STATE_PRESSED, 0},
 };
 
 class ButtonDrawTiles : public WidgetTest, public ::testing::WithParamInterface<TileCase>
@@ -111,7 +111,7 @@ TEST_F(ButtonDraw, SliderTakesItsValueFromThePressAndDrawsTheKnob)
 
     // Pressed by SetState with the mouse far right: the value stays in range.
     Frame(300, 200, 0, 0);
-    IButton->SetState(id, KELVARON_STATE_PRESSED);
+    IButton->SetState(id, KELVARON_BUTTON_STATE_PRESSED);
     Kelvaron.mouseX = 319;
     ForcedDraw();
     EXPECT_EQ(10, IButton->GetValue(id));
@@ -129,8 +129,8 @@ TEST_F(ButtonDraw, SliderWithRangeZeroOrNoTravelStaysAtZero)
     int a = IButton->Create(&zero, "z", 0, dpf);
     int b = IButton->Create(&tight, "t", 0, dpf);
     EXPECT_EQ(0, IButton->GetValue(a));   // clamped to the range
-    IButton->SetState(a, KELVARON_STATE_PRESSED);
-    IButton->SetState(b, KELVARON_STATE_PRESSED);
+    IButton->SetState(a, KELVARON_BUTTON_STATE_PRESSED);
+    IButton->SetState(b, KELVARON_BUTTON_STATE_PRESSED);
     Kelvaron.mouseX = 60;
     ForcedDraw();
     EXPECT_EQ(0, IButton->GetValue(a));
@@ -149,7 +149,7 @@ TEST_F(ButtonDraw, ProgressBarCellsFilledEmptyAndOff)
     for (int k = 0; k < 5; k++)
         EXPECT_EQ(drawn[k], ScreenRGB(5 + k * 10 + 4, 104)) << k;
     EXPECT_EQ(0u, ScreenRGB(55, 104));
-    IButton->SetState(id, KELVARON_STATE_DISABLED);
+    IButton->SetState(id, KELVARON_BUTTON_STATE_DISABLED);
     ForcedDraw();
     for (int k = 0; k < 5; k++)
         EXPECT_EQ(kOffRGB, ScreenRGB(5 + k * 10 + 4, 104)) << k;
@@ -233,7 +233,7 @@ TEST_F(ButtonInputBox, EditingHoldsBackButtonKeys)
     SDL_Delay(130);
     Frame(15, 15, 0, 0);
     keys[SDLK_x] = 0;
-    EXPECT_EQ(KELVARON_STATE_NORMAL, IButton->GetState(push));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_NORMAL, IButton->GetState(push));
 }
 
 } // namespace

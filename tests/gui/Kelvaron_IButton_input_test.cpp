@@ -20,21 +20,21 @@ struct StateCase
 };
 
 const StateCase kStates[] = {
-    {"outside", 1, 5, 15, 0, 0, 1, KELVARON_STATE_NORMAL, false},
-    {"on_left_edge_is_outside", 1, 10, 15, 0, 0, 1, KELVARON_STATE_NORMAL, false},
-    {"hover", 1, 20, 15, 0, 0, 1, KELVARON_STATE_SELECTED, false},
-    {"held", 1, 20, 15, 1, 1, 1, KELVARON_STATE_PRESSED, false},
-    {"released", 1, 20, 15, 0, 1, 1, KELVARON_STATE_ACTION, true},
-    {"released_outside", 1, 150, 15, 0, 1, 1, KELVARON_STATE_NORMAL, false},
-    {"unwatched_button_held", 1, 20, 15, 4, 4, 1, KELVARON_STATE_SELECTED, false},
-    {"right_button_watched", 4, 20, 15, 0, 4, 4, KELVARON_STATE_ACTION, true},
-    {"normal_box_ends_one_short", 1, 109, 15, 0, 0, 1, KELVARON_STATE_NORMAL, false},
-    {"complex_box_reaches_width", 4, 109, 15, 0, 0, 1, KELVARON_STATE_SELECTED, false},
-    {"slider_margin_is_outside", 8, 30, 15, 1, 1, 1, KELVARON_STATE_NORMAL, false},
-    {"slider_held", 8, 36, 15, 1, 1, 1, KELVARON_STATE_PRESSED, false},
-    {"progress_never_hit", 16, 20, 15, 0, 1, 1, KELVARON_STATE_NORMAL, false},
-    {"check_released", 32, 20, 15, 0, 1, 1, KELVARON_STATE_ACTION, true},
-    {"input_ignores_buttons", 64, 20, 15, 0, 1, 1, KELVARON_STATE_SELECTED, false},
+    {"outside", 1, 5, 15, 0, 0, 1, KELVARON_BUTTON_STATE_NORMAL, false},
+    {"on_left_edge_is_outside", 1, 10, 15, 0, 0, 1, KELVARON_BUTTON_STATE_NORMAL, false},
+    {"hover", 1, 20, 15, 0, 0, 1, KELVARON_BUTTON_STATE_SELECTED, false},
+    {"held", 1, 20, 15, 1, 1, 1, KELVARON_BUTTON_STATE_PRESSED, false},
+    {"released", 1, 20, 15, 0, 1, 1, KELVARON_BUTTON_STATE_ACTION, true},
+    {"released_outside", 1, 150, 15, 0, 1, 1, KELVARON_BUTTON_STATE_NORMAL, false},
+    {"unwatched_button_held", 1, 20, 15, 4, 4, 1, KELVARON_BUTTON_STATE_SELECTED, false},
+    {"right_button_watched", 4, 20, 15, 0, 4, 4, KELVARON_BUTTON_STATE_ACTION, true},
+    {"normal_box_ends_one_short", 1, 109, 15, 0, 0, 1, KELVARON_BUTTON_STATE_NORMAL, false},
+    {"complex_box_reaches_width", 4, 109, 15, 0, 0, 1, KELVARON_BUTTON_STATE_SELECTED, false},
+    {"slider_margin_is_outside", 8, 30, 15, 1, 1, 1, KELVARON_BUTTON_STATE_NORMAL, false},
+    {"slider_held", 8, 36, 15, 1, 1, 1, KELVARON_BUTTON_STATE_PRESSED, false},
+    {"progress_never_hit", 16, 20, 15, 0, 1, 1, KELVARON_BUTTON_STATE_NORMAL, false},
+    {"check_released", 32, 20, 15, 0, 1, 1, KELVARON_BUTTON_STATE_ACTION, true},
+    {"input_ignores_buttons", 64, 20, 15, 0, 1, 1, KELVARON_BUTTON_STATE_SELECTED, false},
 };
 
 class ButtonStates : public WidgetTest, public ::testing::WithParamInterface<StateCase>
@@ -49,7 +49,7 @@ TEST_P(ButtonStates, OneLogicFrame)
     IButton->SetMouseButtons(id, c.mask);
     Frame(c.mouseX, c.mouseY, c.buttonsNow, c.buttonsBefore);
     // A check button's GetState is its check state; Check() sees the Action.
-    int state = IButton->Check() == id ? KELVARON_STATE_ACTION : IButton->GetState(id);
+    int state = IButton->Check() == id ? KELVARON_BUTTON_STATE_ACTION : IButton->GetState(id);
     EXPECT_EQ(c.expectedState, state);
     EXPECT_EQ(c.fires ? id : -1, ForcedDraw());
     IButton->Remove(id);
@@ -97,7 +97,7 @@ TEST_F(ButtonInput, ClickSurvivesLogicFramesBeforeTheDraw)
     Frame(20, 15, 0, 1);
     Frame(20, 15, 0, 0);
     Frame(20, 15, 0, 0);
-    EXPECT_EQ(KELVARON_STATE_SELECTED, IButton->GetState(id));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_SELECTED, IButton->GetState(id));
     EXPECT_EQ(id, ForcedDraw());
     EXPECT_EQ(-1, ForcedDraw());
     EXPECT_EQ(1, calls);
@@ -113,20 +113,20 @@ TEST_F(ButtonInput, KeyTapNeverFiresAndAHeldKeyFiresWithoutCallback)
     Uint8* keys = SDL_GetKeyState(0);
     keys[SDLK_F5] = 1;
     Frame(0, 0, 0, 0);
-    EXPECT_EQ(KELVARON_STATE_PRESSED, IButton->GetState(id));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_PRESSED, IButton->GetState(id));
     keys[SDLK_F5] = 0;
     Frame(0, 0, 0, 0);
-    EXPECT_EQ(KELVARON_STATE_NORMAL, IButton->GetState(id));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_NORMAL, IButton->GetState(id));
 
     keys[SDLK_F5] = 1;
     Frame(0, 0, 0, 0);
     SDL_Delay(130);
     Frame(0, 0, 0, 0);
-    EXPECT_EQ(KELVARON_STATE_ACTION, IButton->GetState(id));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_ACTION, IButton->GetState(id));
     EXPECT_EQ(id, ForcedDraw());
     EXPECT_EQ(0, calls);
     Frame(0, 0, 0, 0);   // the hold starts again
-    EXPECT_EQ(KELVARON_STATE_PRESSED, IButton->GetState(id));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_PRESSED, IButton->GetState(id));
     keys[SDLK_F5] = 0;
 }
 
@@ -158,14 +158,14 @@ TEST_F(ButtonInput, CheckButtonTogglesOnMouseActionsOnly)
 TEST_F(ButtonInput, DisablingACheckedCheckButtonTwiceThenEnablingRestoresIt)
 {
     int id = Make("c", Spec(KELVARON_BUTTON_CHECK, 10, 10));
-    IButton->SetState(id, KELVARON_STATE_PRESSED);   // checked
-    IButton->SetState(id, KELVARON_STATE_DISABLED);
-    IButton->SetState(id, KELVARON_STATE_DISABLED);
+    IButton->SetState(id, KELVARON_BUTTON_STATE_PRESSED);   // checked
+    IButton->SetState(id, KELVARON_BUTTON_STATE_DISABLED);
+    IButton->SetState(id, KELVARON_BUTTON_STATE_DISABLED);
     EXPECT_EQ(16, IButton->GetState(id));
     Frame(20, 15, 0, 1);   // Update leaves a disabled widget alone
     EXPECT_EQ(-1, ForcedDraw());
     EXPECT_EQ(id, IButton->WhoIsSelected());   // disabled, mouse inside
-    IButton->SetState(id, KELVARON_STATE_NORMAL);
+    IButton->SetState(id, KELVARON_BUTTON_STATE_NORMAL);
     EXPECT_EQ(4, IButton->GetState(id));
 }
 
@@ -177,7 +177,7 @@ TEST_F(ButtonInput, WhoIsSelectedAndCheckSearchOnlyVisibleLayers)
     Frame(20, 15, 0, 0);
     EXPECT_EQ(b, IButton->WhoIsSelected());
     IButton->SetLayerVisibility(0, 1);
-    EXPECT_EQ(KELVARON_STATE_NORMAL, IButton->GetState(a));   // layer 0 was hidden in that frame
+    EXPECT_EQ(KELVARON_BUTTON_STATE_NORMAL, IButton->GetState(a));   // layer 0 was hidden in that frame
     Frame(20, 15, 0, 1);
     EXPECT_EQ(a, IButton->Check());
     IButton->SetVisible(a, 0);
@@ -190,11 +190,11 @@ TEST_F(ButtonInput, WhoIsSelectedAndCheckSearchOnlyVisibleLayers)
 TEST_F(ButtonInput, MainLoopLogicStepUpdatesWidgets)
 {
     int id = Make("w", Spec(1, -5, -5));
-    EXPECT_EQ(KELVARON_STATE_NORMAL, IButton->GetState(id));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_NORMAL, IButton->GetState(id));
     SDL_Event ev;
     Kelvaron.Update(&ev);
     EXPECT_EQ(0, Kelvaron.mouseX);
-    EXPECT_EQ(KELVARON_STATE_SELECTED, IButton->GetState(id));
+    EXPECT_EQ(KELVARON_BUTTON_STATE_SELECTED, IButton->GetState(id));
 }
 
 } // namespace
