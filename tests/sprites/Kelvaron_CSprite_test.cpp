@@ -287,6 +287,18 @@ TEST_F(Sprite, InfoDescribesTheSprite)
         EXPECT_EQ(1u, Count(line)) << line;
 }
 
+TEST_F(Sprite, QuitReportsSpritesLeftAlive)
+{
+    Kelvaron_CSprite* left = new Kelvaron_CSprite();
+    Kelvaron_CSprite kept;
+    EXPECT_EQ(2, Kelvaron.liveSprites);
+    Kelvaron.Quit();
+    EXPECT_EQ(1u, Count(" . [CSprites] Warning! your application have left 2 sprites without deleting."));
+    delete left;
+    EXPECT_EQ(1, Kelvaron.liveSprites);
+    ASSERT_EQ(1, Kelvaron.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO));   // for the fixture's own Quit
+}
+
 TEST(SpriteUninitialised, CreateReportsTheMissingLibrary)
 {
     ILogSystem.Init("/tmp/kelvaron-sprite-uninit.log", 0x02, 5, "test");
