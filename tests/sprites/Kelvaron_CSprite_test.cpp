@@ -58,6 +58,8 @@ TEST_F(Sprite, CreateRefusesBadFrameSizesAndNullArguments)
         {32, -1, 64, 64, false, "Error: Offset X and/or Y are less than 1 pixel."},
         {30, 32, 64, 64, false, "Error: Offset X does not split correctly the sprite surface."},
         {32, 30, 64, 64, false, "Error: Offset Y does not split correctly the sprite surface."},
+        {32, 32, 16, 64, false, "Error: Offset X does not split correctly the sprite surface."},
+        {32, 32, 64, 0, false, "Error: Offset Y does not split correctly the sprite surface."},
     };
     for (const RefusedCase& c : cases)
     {
