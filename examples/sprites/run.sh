@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work="$build/examples/sprites.run"
 mkdir -p "$work"
 cd "$work"
-program="$build/examples/bin/sprites"
+program="$build/examples/sprites"
 # shellcheck source=../../scripts/xvfb.sh
 source "$root/scripts/xvfb.sh"
 if xvfb_start 800x600x24; then

@@ -304,10 +304,11 @@ int Kelvaron_CSprite::Create(SDL_Surface* surface, const char* name, int w, int 
     if (w < 1 || h < 1)
         return ILogSystem.Msg(0, " . [CSprite::Create('%s',%d,%d)] Error: Offset X and/or Y are less than 1 pixel.\n", name, w,
                               h), 0;
-    if (surface->w % w != 0)
+    // A frame larger than the image would leave no row or column to play.
+    if (surface->w % w != 0 || surface->w < w)
         return ILogSystem.Msg(0, " . [CSprite::Create('%s',%d,%d)] Error: Offset X does not split correctly the sprite surface.\n",
                               name, w, h), 0;
-    if (surface->h % h != 0)
+    if (surface->h % h != 0 || surface->h < h)
         return ILogSystem.Msg(0, " . [CSprite::Create('%s',%d,%d)] Error: Offset Y does not split correctly the sprite surface.\n",
                               name, w, h), 0;
     bool perPixel = false;

@@ -58,6 +58,8 @@ TEST_F(Sprite, CreateRefusesBadFrameSizesAndNullArguments)
         {32, -1, 64, 64, false, "Error: Offset X and/or Y are less than 1 pixel."},
         {30, 32, 64, 64, false, "Error: Offset X does not split correctly the sprite surface."},
         {32, 30, 64, 64, false, "Error: Offset Y does not split correctly the sprite surface."},
+        {32, 32, 16, 64, false, "Error: Offset X does not split correctly the sprite surface."},
+        {32, 32, 64, 0, false, "Error: Offset Y does not split correctly the sprite surface."},
     };
     for (const RefusedCase& c : cases)
     {
@@ -285,6 +287,18 @@ TEST_F(Sprite, InfoDescribesTheSprite)
     };
     for (const char* line : lines)
         EXPECT_EQ(1u, Count(line)) << line;
+}
+
+TEST_F(Sprite, QuitReportsSpritesLeftAlive)
+{
+    Kelvaron_CSprite* left = new Kelvaron_CSprite();
+    Kelvaron_CSprite kept;
+    EXPECT_EQ(2, Kelvaron.liveSprites);
+    Kelvaron.Quit();
+    EXPECT_EQ(1u, Count(" . [CSprites] Warning! your application have left 2 sprites without deleting."));
+    delete left;
+    EXPECT_EQ(1, Kelvaron.liveSprites);
+    ASSERT_EQ(1, Kelvaron.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO));   // for the fixture's own Quit
 }
 
 TEST(SpriteUninitialised, CreateReportsTheMissingLibrary)
