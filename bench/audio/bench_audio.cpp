@@ -1,6 +1,7 @@
 // Sound loading and start latency beside SDL_mixer called directly, and MPEG-1
 // playback beside smpeg's own player (plaympeg) on the same clip.
 #include "Kelvaron.h"
+#include "tests/audio/AudioFixtures.h"
 
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
@@ -32,36 +33,6 @@ const char* kClip = KELVARON_BENCH_DATA "/v320.mpg";
 std::string gWav[2];
 int gPackage = 0;
 
-void Le(std::string* s, Uint32 v, int bytes)
-{
-    for (int i = 0; i < bytes; i++)
-        s->push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-std::string Wav(int rate, int channels, int bits)
-{
-    std::string data;
-    for (int i = 0; i < rate; i++)
-    {
-        double v = std::sin(2 * M_PI * 440.0 * i / rate);
-        for (int c = 0; c < channels; c++)
-            bits == 16 ? Le(&data, Uint16(Sint16(9000 * v)), 2) : Le(&data, Uint8(128 + 60 * v), 1);
-    }
-    std::string w = "RIFF";
-    Le(&w, Uint32(36 + data.size()), 4);
-    w += "WAVEfmt ";
-    Le(&w, 16, 4);
-    Le(&w, 1, 2);
-    Le(&w, channels, 2);
-    Le(&w, rate, 4);
-    Le(&w, rate * channels * bits / 8, 4);
-    Le(&w, channels * bits / 8, 2);
-    Le(&w, bits, 2);
-    w += "data";
-    Le(&w, Uint32(data.size()), 4);
-    return w + data;
-}
-
 const char* kBlock[2] = {"native", "converted"};
 
 // Time the tap first hears a sample since Arm().
@@ -91,8 +62,8 @@ void Start()
     Kelvaron.Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
     Kelvaron.screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
     ISoundFX->Init(kRate, AUDIO_S16LSB, 2, kBuffer);
-    gWav[0] = Wav(kRate, 2, 16);
-    gWav[1] = Wav(22050, 1, 8);
+    gWav[0] = audio_test::Wav(kRate, 2, 16, kRate);
+    gWav[1] = audio_test::Wav(22050, 1, 8, 22050);
     std::remove("bench_audio.dpf");
     gPackage = IStuffDPF->Create("bench_audio.dpf");
     for (int k = 0; k < 2; k++)
