@@ -107,13 +107,13 @@ void WatchRefresh_1000(benchmark::State& state)
 BENCHMARK(WatchRefresh_1000)->Unit(benchmark::kMicrosecond);
 
 // The text of a full console: 19 rows of 100 characters, as Draw places them.
-// Arg: 255 opaque text, 128 the console's default window alpha.
+// Arg: the window's alpha (255 opaque, 128 the console's default).
 void FullText_Kelvaron(benchmark::State& state)
 {
     Start();
     std::vector<std::string> rows = Text();
+    Kelvaron.ConSetAlpha(static_cast<unsigned char>(state.range(0)));
     Kelvaron_CFont* font = Kelvaron.ConGetFont();
-    font->SetAlpha(static_cast<int>(state.range(0)));
     SDL_Rect clip = *Kelvaron.ConGetRect();
     for (auto _ : state)
         for (int r = 0; r < kRows; r++)
@@ -121,7 +121,7 @@ void FullText_Kelvaron(benchmark::State& state)
             SDL_Rect c = clip;
             font->PutString(Kelvaron.screen, 5, 5 + r * 13, rows[static_cast<std::size_t>(r)].c_str(), &c);
         }
-    font->SetAlpha(Kelvaron.ConGetAlpha());
+    Kelvaron.ConSetAlpha(128);
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
 BENCHMARK(FullText_Kelvaron)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_Main.h"
 #include "Kelvaron_Main_input.h"
+#include "Kelvaron_SurfaceCodec.h"
 
 #include <cstdio>
 #include <vector>
@@ -87,7 +88,11 @@ Kelvaron_CFont* WinBuiltinFont()
 {
     if (!IImage)
         return 0;
+    // The strip keeps its own format: a font cannot be made from an 8-bit
+    // screen's palette, and the font converts itself once it is made.
+    int was = kelvaron::SetAutomaticConversion(0);
     SDL_Surface* strip = IImage->LoadPNG(kBuiltinFont, static_cast<int>(sizeof(kBuiltinFont)));
+    kelvaron::SetAutomaticConversion(was);
     if (!strip)
         return 0;
     Kelvaron_CFont* font = new Kelvaron_CFont();

@@ -86,7 +86,6 @@ void cSimpleWin::SetBgColor(Uint32 pixel)
     Replace(st_->background, made);
     Replace(st_->bgImage, 0);
     ApplyAlpha(-1);
-    Kelvaron.RenderNeeded(1);
 }
 
 Uint32 cSimpleWin::GetBgColor()
@@ -113,7 +112,6 @@ int cSimpleWin::SetBgImage(int handle, const char* name)
     Replace(st_->background, scaled);
     Replace(st_->bgImage, image);
     ApplyAlpha(-1);
-    Kelvaron.RenderNeeded(1);
     return 1;
 }
 
@@ -141,7 +139,6 @@ int cSimpleWin::SetFont(int handle, const char* name)
     font->SetCursorChar('_');
     ApplyAlpha(-1);
     Relayout();
-    Kelvaron.RenderNeeded(1);
     return 1;
 }
 

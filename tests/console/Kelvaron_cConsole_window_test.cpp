@@ -54,6 +54,16 @@ TEST_F(WindowTest, SecondVideoModeReplacesTheConsole)
     EXPECT_EQ(0, kelvaron::WindowsConsole(Kelvaron)->LineCount());
 }
 
+TEST_F(WindowTest, BuiltInFontOnAnEightBitScreen)
+{
+    Kelvaron.colordepth = 8;
+    ASSERT_EQ(1, Kelvaron.SetVideoMode());
+    ASSERT_EQ(8, Kelvaron.screen->format->BitsPerPixel);
+    ASSERT_NE(nullptr, Kelvaron.ConGetFont());
+    EXPECT_EQ(13, Kelvaron.ConGetFont()->StringHeight());
+    EXPECT_EQ(std::string::npos, LogBody().find("CFont"));
+}
+
 TEST_F(WindowTest, EnableWarnsForEachMissingPart)
 {
     con->SetTitle("t");
