@@ -496,15 +496,15 @@ bool Congested(const NetState* s)
     return false;
 }
 
-// Every pass: a client whose unsent bytes have not moved for the time-out
-// does not read; while reading is paused nobody's silence counts.
+// Every pass: a client whose unsent bytes have not moved for kStallTimeOuts
+// time-outs does not read; while reading is paused nobody's silence counts.
 void CheckStalls(NetState* s, const Pass& pass, std::vector<Removal>* removals)
 {
     for (ServerClient* c : s->clients)
     {
         if (pass.paused)
             c->quietSince = pass.now;
-        if (c->outBytes == 0 || static_cast<int>(pass.now - c->lastDrain) <= pass.timeOut)
+        if (c->outBytes == 0 || static_cast<int>(pass.now - c->lastDrain) <= kStallTimeOuts * pass.timeOut)
             continue;
         NetLog(s, 2, " [INetwork Server] Warning: client '%s' does not read its data (%u bytes waiting).\n", c->name,
                static_cast<unsigned>(c->outBytes));

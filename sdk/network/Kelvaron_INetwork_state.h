@@ -32,10 +32,15 @@ const int kMaxPendingLogins = 16;      // connections accepted but not yet logge
 const std::size_t kMaxQueuedBytes = 64u << 20;
 // Unsent bytes for one client. Above the soft mark the server stops reading
 // from clients (a slow reader slows the senders down); a client above the
-// hard mark, or whose unsent bytes have not moved for the time-out, is
-// dropped. Reading stops within one client's read budget of the soft mark,
+// hard mark, or whose unsent bytes have not moved for kStallTimeOuts
+// time-outs, is dropped. Reading stops within one client's read budget of the soft mark,
 // so the hard mark leaves room for one more largest message.
 const std::size_t kSoftPendingOutput = kMaxMessage;
+// A client whose unsent bytes have not moved for this many time-outs does not
+// read. A busy reader on a loaded machine can pause for a time-out; a sender
+// waits one time-out longer than that before it gives up.
+const int kStallTimeOuts = 4;
+const int kSendTimeOuts = kStallTimeOuts + 1;
 const std::size_t kMaxPendingOutput = 3 * static_cast<std::size_t>(kMaxMessage);
 
 struct Stats
