@@ -177,7 +177,7 @@ int ClientSend(NetState* s, std::uint8_t type, std::uint8_t cmd, std::uint16_t a
         return 0;
     }
     SDL_mutexP(s->settingsLock);
-    unsigned int deadline = SDL_GetTicks() + static_cast<unsigned int>(s->timeOut);
+    unsigned int deadline = SDL_GetTicks() + static_cast<unsigned int>(kSendTimeOuts * s->timeOut);
     SDL_mutexV(s->settingsLock);
     bool ok = SendAll(s->clientFd, bytes.data(), bytes.size(), deadline);
     if (!ok)

@@ -69,12 +69,19 @@ Header DecodeHeader(const std::uint8_t in[kHeaderSize])
 
 void Scramble(std::uint8_t* data, std::size_t size, const NET_ScrambleKeys& keys)
 {
+    // The constant laid out as the little-endian word it is XORed with, so
+    // whole words can go in one operation whatever the host's byte order.
+    std::uint8_t le[4];
+    PutU32(le, keys.word);
+    std::uint32_t mask;
+    std::memcpy(&mask, le, 4);
     std::size_t words = size / 4;
     for (std::size_t i = 0; i < words; i++)
     {
-        std::uint8_t* p = data + 4 * i;
-        for (int b = 0; b < 4; b++)
-            p[b] = static_cast<std::uint8_t>(p[b] ^ (keys.word >> (8 * b)));
+        std::uint32_t w;
+        std::memcpy(&w, data + 4 * i, 4);
+        w ^= mask;
+        std::memcpy(data + 4 * i, &w, 4);
     }
     for (std::size_t i = 4 * words; i < size; i++)
         data[i] = static_cast<std::uint8_t>(data[i] ^ keys.tail);
@@ -82,18 +89,25 @@ void Scramble(std::uint8_t* data, std::size_t size, const NET_ScrambleKeys& keys
 
 std::uint32_t UserCheck(const Header& h, const std::uint8_t* payload)
 {
+    return UserCheck(h, h.size > 0 && payload ? Crc(payload, h.size) : 0);
+}
+
+std::uint32_t UserCheck(const Header& h, std::uint32_t payloadCrc)
+{
     Header zero = h;
     zero.check = 0;
     std::uint8_t bytes[kHeaderSize];
     EncodeHeader(zero, bytes);
-    std::uint32_t sum = Crc(bytes, kHeaderSize);
-    if (h.size > 0 && payload)
-        sum += Crc(payload, h.size);
-    return sum;
+    return Crc(bytes, kHeaderSize) + payloadCrc;
+}
+
+std::uint32_t PayloadCrc(const void* payload, std::uint32_t size)
+{
+    return payload && size ? Crc(static_cast<const std::uint8_t*>(payload), size) : 0;
 }
 
 bool BuildMessage(std::vector<std::uint8_t>* out, Header h, const void* payload, Mt19937* gen,
-                  const NET_ScrambleKeys& keys)
+                  const NET_ScrambleKeys& keys, const std::uint32_t* payloadCrc)
 {
     if (h.size > kMaxPayload || (h.size > 0 && !payload))
         return false;
@@ -103,14 +117,18 @@ bool BuildMessage(std::vector<std::uint8_t>* out, Header h, const void* payload,
         if (h.size == 0 || !gen)
             return false;
         h.aux = static_cast<std::uint16_t>(gen->Next());
-        h.check = UserCheck(h, bytes);
+        h.check = payloadCrc ? UserCheck(h, *payloadCrc) : UserCheck(h, bytes);
     }
     else
         h.check = 0;
-    out->resize(kHeaderSize + h.size);
-    EncodeHeader(h, out->data());
+    // Appended rather than resized: no pass over the bytes before they are written.
+    std::uint8_t head[kHeaderSize];
+    EncodeHeader(h, head);
+    out->clear();
+    out->reserve(kHeaderSize + h.size);
+    out->insert(out->end(), head, head + kHeaderSize);
     if (h.size)
-        std::memcpy(out->data() + kHeaderSize, bytes, h.size);
+        out->insert(out->end(), bytes, bytes + h.size);
     Scramble(out->data(), out->size(), keys);
     return true;
 }
@@ -162,6 +180,9 @@ MessageReader::Status MessageReader::Feed(const std::uint8_t* data, std::size_t 
     }
     std::size_t off = have_ - kHeaderSize;
     std::size_t take = size < header_.size - off ? size : header_.size - off;
+    // Past the first chunk the rest is really arriving: room for all of it once.
+    if (take && payload_.size() + take > payload_.capacity())
+        payload_.reserve(header_.size);
     if (take)
         payload_.insert(payload_.end(), data, data + take);
     have_ += take;
@@ -174,7 +195,9 @@ MessageReader::Status MessageReader::Feed(const std::uint8_t* data, std::size_t 
 void MessageReader::Reset()
 {
     header_ = Header();
-    std::vector<std::uint8_t>().swap(payload_);
+    // The buffer is kept for the next message (at most kMaxPayload, as while
+    // reading): fresh large allocations cost a page fault per page each time.
+    payload_.clear();
     have_ = 0;
     headerDone_ = false;
     error_ = 0;

@@ -103,12 +103,15 @@ void Scramble(std::uint8_t* data, std::size_t size, const NET_ScrambleKeys& keys
 
 // The check of a user message: the header is taken with its check as 0.
 std::uint32_t UserCheck(const Header& h, const std::uint8_t* payload);
+std::uint32_t UserCheck(const Header& h, std::uint32_t payloadCrc);
+std::uint32_t PayloadCrc(const void* payload, std::uint32_t size);   // 0 for none
 
 // One whole scrambled message in out. User messages take their aux from gen
-// and get their check. false (out untouched, gen not advanced) when the
-// message would pass kMaxMessage or a user message has no payload.
+// and get their check (from payloadCrc when given: one payload relayed to
+// several clients is summed once). false (out untouched, gen not advanced)
+// when the message would pass kMaxMessage or a user message has no payload.
 bool BuildMessage(std::vector<std::uint8_t>* out, Header h, const void* payload, Mt19937* gen,
-                  const NET_ScrambleKeys& keys);
+                  const NET_ScrambleKeys& keys, const std::uint32_t* payloadCrc = 0);
 
 // Checks a received user message against its check and the receive
 // generator (advanced once): 0, or kErrCheck and/or kErrSequence.

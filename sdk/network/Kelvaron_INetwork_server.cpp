@@ -3,6 +3,8 @@
 #include "Kelvaron_ILogSystem.h"
 
 #include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <cstring>
 #include <poll.h>
 #include <strings.h>
@@ -27,6 +29,7 @@ struct Pass
 {
     unsigned int now;          // ms, SDL ticks at the start of the pass
     int timeOut;               // ms, read once per pass
+    bool paused = false;       // client data not read: a client has too much unsent
     bool stop = false;         // a client asked the server to close
 };
 
@@ -57,10 +60,14 @@ bool Flush(ServerClient* c)
         ssize_t n = send(c->fd, m.data() + c->outOffset, m.size() - c->outOffset, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (n > 0)
+            c->lastDrain = SDL_GetTicks();
         c->outOffset += static_cast<std::size_t>(n);
         c->outBytes -= static_cast<std::size_t>(n);
         if (c->outOffset < m.size())
             return true;
+        if (m.capacity() > c->spare.capacity())
+            c->spare = std::move(m);
         c->out.pop_front();
         c->outOffset = 0;
     }
@@ -72,16 +79,19 @@ enum SendResult { kSent, kTooLarge, kFailed };
 // Queues one message for a client and sends what the socket takes. A client
 // whose unsent bytes pass kMaxPendingOutput is failed: it does not read.
 SendResult SendTo(NetState* s, ServerClient* c, std::uint8_t type, std::uint8_t cmd, std::uint16_t aux,
-                  const void* payload, std::uint32_t size)
+                  const void* payload, std::uint32_t size, const std::uint32_t* payloadCrc = 0)
 {
     Header h = MakeHeader(type, cmd, aux, size);
-    std::vector<std::uint8_t> bytes;
-    if (!BuildMessage(&bytes, h, payload, &c->send, CurrentKeys()))
+    std::vector<std::uint8_t> bytes = std::move(c->spare);
+    c->spare.clear();
+    if (!BuildMessage(&bytes, h, payload, &c->send, CurrentKeys(), payloadCrc))
     {
         NetLog(s, 0, " [INetwork::SendDataNet(%d,%d)] - Error: size limit exceed (%u) (Sent by '%s').\n", type, cmd,
                static_cast<unsigned>(kHeaderSize + size), "server");
         return kTooLarge;
     }
+    if (c->outBytes == 0)
+        c->lastDrain = SDL_GetTicks();
     c->outBytes += bytes.size();
     c->out.push_back(std::move(bytes));
     CountOut(s, &s->serverStats, h);
@@ -118,9 +128,10 @@ void MarkRemoved(std::vector<Removal>* removals, ServerClient* c, bool notice)
 void SendToOthers(NetState* s, ServerClient* from, std::uint8_t type, std::uint8_t cmd, const void* payload,
                   std::uint32_t size, std::vector<Removal>* removals)
 {
+    const std::uint32_t crc = type == kTypeUser ? PayloadCrc(payload, size) : 0;
     for (ServerClient* c : s->clients)
     {
-        if (c == from || SendTo(s, c, type, cmd, 0, payload, size) != kFailed)
+        if (c == from || SendTo(s, c, type, cmd, 0, payload, size, &crc) != kFailed)
             continue;
         NetLog(s, 0, " [INetwork Server] Error: DataNet could not be sent to '%s'.\n", c->name);
         DumpLine(s, MakeHeader(type, cmd, 0, size));
@@ -293,6 +304,7 @@ void ReadClient(NetState* s, ServerClient* c, Pass* pass, std::vector<Removal>* 
         }
         budget -= static_cast<std::size_t>(n) < budget ? static_cast<std::size_t>(n) : budget;
         c->pingPending = 0;
+        c->quietSince = pass->now;
         MessageReader::Status st = c->reader.Feed(chunk, static_cast<std::size_t>(n), keys);
         if (st == MessageReader::kBroken)
         {
@@ -438,6 +450,10 @@ void AcceptConnections(NetState* s, unsigned int now)
             CloseSocket(s, sock);
             continue;
         }
+        // Whole messages are written at once: Nagle's algorithm would only
+        // hold back the tail of each one until the peer's delayed ACK.
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         PendingLogin* p = new PendingLogin();
         p->sock = sock;
         p->fd = fd;
@@ -472,6 +488,30 @@ void ServePending(NetState* s, const std::vector<pollfd>& fds, std::size_t first
     }
 }
 
+bool Congested(const NetState* s)
+{
+    for (const ServerClient* c : s->clients)
+        if (c->outBytes > kSoftPendingOutput)
+            return true;
+    return false;
+}
+
+// Every pass: a client whose unsent bytes have not moved for kStallTimeOuts
+// time-outs does not read; while reading is paused nobody's silence counts.
+void CheckStalls(NetState* s, const Pass& pass, std::vector<Removal>* removals)
+{
+    for (ServerClient* c : s->clients)
+    {
+        if (pass.paused)
+            c->quietSince = pass.now;
+        if (c->outBytes == 0 || static_cast<int>(pass.now - c->lastDrain) <= kStallTimeOuts * pass.timeOut)
+            continue;
+        NetLog(s, 2, " [INetwork Server] Warning: client '%s' does not read its data (%u bytes waiting).\n", c->name,
+               static_cast<unsigned>(c->outBytes));
+        MarkRemoved(removals, c, false);
+    }
+}
+
 void PingRound(NetState* s, const Pass& pass, std::vector<Removal>* removals)
 {
     unsigned int now = pass.now;
@@ -481,7 +521,7 @@ void PingRound(NetState* s, const Pass& pass, std::vector<Removal>* removals)
     for (ServerClient* c : s->clients)
     {
         // Silent since the last ping for longer than the time-out: gone.
-        bool silent = c->pingPending && static_cast<int>(now - c->pingSent) > pass.timeOut;
+        bool silent = c->pingPending && static_cast<int>(now - c->quietSince) > pass.timeOut;
         if (!silent && c->pingPending)
             continue;
         if (silent || SendTo(s, c, kTypeSystem, kPing, 0, 0, 0) == kFailed)
@@ -491,20 +531,20 @@ void PingRound(NetState* s, const Pass& pass, std::vector<Removal>* removals)
             MarkRemoved(removals, c, false);
             continue;
         }
-        c->pingSent = now;
+        c->pingSent = c->quietSince = now;
         c->pingPending = 1;
     }
 }
 
 // Poll list: wake pipe, listening socket, the clients (table order), then
 // the pending logins.
-void BuildPoll(NetState* s, std::vector<pollfd>* fds)
+void BuildPoll(NetState* s, bool paused, std::vector<pollfd>* fds)
 {
     fds->clear();
     fds->push_back({s->wakePipe[0], POLLIN, 0});
     fds->push_back({s->listenFd, POLLIN, 0});
     for (ServerClient* c : s->clients)
-        fds->push_back({c->fd, static_cast<short>(POLLIN | (c->outBytes ? POLLOUT : 0)), 0});
+        fds->push_back({c->fd, static_cast<short>((paused ? 0 : POLLIN) | (c->outBytes ? POLLOUT : 0)), 0});
     for (PendingLogin* p : s->pending)
         fds->push_back({p->fd, POLLIN, 0});
 }
@@ -518,15 +558,22 @@ void ServeClients(NetState* s, const std::vector<pollfd>& fds, Pass* pass, std::
         short ev = fds[2 + i].revents;
         if ((ev & POLLOUT) && !Flush(c))
             MarkRemoved(removals, c, false);
-        if (ev & (POLLIN | POLLHUP | POLLERR))
+    }
+    for (std::size_t i = 0; i < s->clients.size() && !pass->paused; i++)
+    {
+        ServerClient* c = s->clients[i];
+        if (fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR))
             ReadClient(s, c, pass, removals);
+        pass->paused = Congested(s);
     }
 }
 
 // One pass of the loop; false when the server must stop.
 bool ServerPass(NetState* s, std::vector<pollfd>* fds)
 {
-    BuildPoll(s, fds);
+    Pass pass;
+    pass.paused = Congested(s);
+    BuildPoll(s, pass.paused, fds);
     if (poll(fds->data(), fds->size(), kWaitMs) < 0 && errno != EINTR)
     {
         NetLog(s, 0, " [SERVER] Error: internal failure! (bFlagErr:%d).\n", 10);
@@ -537,7 +584,6 @@ bool ServerPass(NetState* s, std::vector<pollfd>* fds)
         char drain[64];
         (void)!read(s->wakePipe[0], drain, sizeof(drain));
     }
-    Pass pass;
     pass.now = SDL_GetTicks();
     SDL_mutexP(s->settingsLock);
     pass.timeOut = s->timeOut;
@@ -548,6 +594,7 @@ bool ServerPass(NetState* s, std::vector<pollfd>* fds)
     ServePending(s, *fds, 2 + clientCount, pass, &removals);
     if ((*fds)[1].revents)
         AcceptConnections(s, pass.now);
+    CheckStalls(s, pass, &removals);
     PingRound(s, pass, &removals);
     ApplyRemovals(s, &removals);
     return !pass.stop;

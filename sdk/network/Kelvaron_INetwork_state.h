@@ -30,9 +30,18 @@ const int kMaxPendingLogins = 16;      // connections accepted but not yet logge
 // Bytes a client's reception queue may hold; past it DataNets are dropped
 // and counted as with a full queue.
 const std::size_t kMaxQueuedBytes = 64u << 20;
-// Bytes the server may hold for one client that does not read; the client
-// that needs more is dropped. Two of the largest messages.
-const std::size_t kMaxPendingOutput = 2 * static_cast<std::size_t>(kMaxMessage);
+// Unsent bytes for one client. Above the soft mark the server stops reading
+// from clients (a slow reader slows the senders down); a client above the
+// hard mark, or whose unsent bytes have not moved for kStallTimeOuts
+// time-outs, is dropped. Reading stops within one client's read budget of the soft mark,
+// so the hard mark leaves room for one more largest message.
+const std::size_t kSoftPendingOutput = kMaxMessage;
+// A client whose unsent bytes have not moved for this many time-outs does not
+// read. A busy reader on a loaded machine can pause for a time-out; a sender
+// waits one time-out longer than that before it gives up.
+const int kStallTimeOuts = 4;
+const int kSendTimeOuts = kStallTimeOuts + 1;
+const std::size_t kMaxPendingOutput = 3 * static_cast<std::size_t>(kMaxMessage);
 
 struct Stats
 {
@@ -64,11 +73,14 @@ struct ServerClient
     int sampleIndex = 0;
     unsigned int pingSent = 0;        // ms (SDL ticks) of the last ping sent
     unsigned char pingPending = 0;    // 1 until any byte arrives after it
+    unsigned int quietSince = 0;      // ms, start of the silence measured against the time-out
+    unsigned int lastDrain = 0;       // ms, when unsent bytes last moved (or appeared)
     Mt19937 send, recv;
     MessageReader reader;
     std::deque<std::vector<std::uint8_t>> out;   // scrambled messages not yet sent
     std::size_t outOffset = 0;                   // bytes of out.front() already sent
     std::size_t outBytes = 0;                    // unsent bytes in out
+    std::vector<std::uint8_t> spare;             // a sent message's buffer, reused for the next
 };
 
 // A connection accepted but not logged in yet.

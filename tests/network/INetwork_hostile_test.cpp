@@ -202,7 +202,7 @@ TEST_F(HostileClients, ClientThatStopsReadingIsDroppedWhileOthersGetEverything)
     for (int i = 0; i < kMessages; i++)
         ASSERT_EQ(1, INetwork->SendData(block.data(), static_cast<int>(block.size()), 0)) << i;
     reader.join();
-    EXPECT_EQ(kMessages, received.load());
+    EXPECT_EQ(kMessages, received.load()) << NetLog().substr(0, 6000);
     EXPECT_TRUE(allValid.load());
     EXPECT_TRUE(HearsLogout("stalled"));
     // Whichever comes first: its unsent bytes pass the bound, or its ping goes unanswered.
