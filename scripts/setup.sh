@@ -9,11 +9,12 @@ PACKAGES=(
   libtinyxml-dev libpng-dev zlib1g-dev libucl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick
+  libgl-dev libgl1-mesa-dri x11-utils
   clang libclang-rt-14-dev
 )
 # Peers measured side by side in the benchmarks only.
 if [ "${KELVARON_BENCH_PEERS:-0}" = 1 ]; then
-  PACKAGES+=(libsdl-gfx1.2-dev libsdl-image1.2-dev)
+  PACKAGES+=(libsdl-gfx1.2-dev libsdl-image1.2-dev libsdl2-dev)
 fi
 
 missing=()

@@ -185,7 +185,11 @@ int Kelvaron_Main::SetVideoMode()
     // The old context, if any, goes with the old mode.
     kelvaron::GLStop();
     if (gl)
+    {
+        // 2D drawing only: double-buffered, no depth buffer to keep.
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    }
     SDL_Surface* mode = SDL_SetVideoMode(resolutionx, resolutiony, depth, gl ? flags | SDL_OPENGL : flags);
     if (!mode)
     {

@@ -131,7 +131,7 @@ void DrawTiles(TextureRecord* tex, const Span& s, const Placement& p, float base
         const float v0 = float(y0 - t.y) / float(t.h), v1 = float(y1 - t.y) / float(t.h);
         const GLfloat uv[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
         std::copy(uv, uv + 8, r.texcoords);
-        KGL(glDrawArrays(GL_QUADS, 0, 4));
+        KGL(glDrawArrays(GL_TRIANGLE_FAN, 0, 4));
     }
 }
 
@@ -216,7 +216,7 @@ int BackendFill(SDL_Rect* rect, Uint32 color)
     const GLfloat x0 = area.x, y0 = area.y, x1 = area.x + area.w, y1 = area.y + area.h;
     const GLfloat quad[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
     std::copy(quad, quad + 8, r.vertices);
-    KGL(glDrawArrays(GL_QUADS, 0, 4));
+    KGL(glDrawArrays(GL_TRIANGLE_FAN, 0, 4));
     return 0;
 }
 

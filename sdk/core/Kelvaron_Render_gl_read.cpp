@@ -56,15 +56,22 @@ SDL_Surface* ReadScreen()
     if (!s)
         return nullptr;
     SDL_SetAlpha(s, 0, 255);
-    std::vector<Uint8> rows(size_t(r.width) * size_t(r.height) * 4);
-    KGL(glReadPixels(0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data()));
+    // Straight into the new surface, bytes R, G, B, A (alpha reads as 255 from
+    // a drawable without one); OpenGL gives the bottom row first, so the rows
+    // are then swapped end for end.
+    KGL(glPixelStorei(GL_PACK_ROW_LENGTH, s->pitch / 4));
+    KGL(glReadPixels(0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels));
+    KGL(glPixelStorei(GL_PACK_ROW_LENGTH, 0));
     const size_t rowBytes = size_t(r.width) * 4;
-    for (int y = 0; y < r.height; ++y)
+    std::vector<Uint8> row(rowBytes);
+    Uint8* pixels = static_cast<Uint8*>(s->pixels);
+    for (int top = 0, bottom = r.height - 1; top < bottom; ++top, --bottom)
     {
-        Uint8* out = static_cast<Uint8*>(s->pixels) + size_t(y) * s->pitch;
-        std::memcpy(out, &rows[size_t(r.height - 1 - y) * rowBytes], rowBytes);
-        for (size_t i = 3; i < rowBytes; i += 4)
-            out[i] = 255;   // the drawable may have no alpha of its own
+        Uint8* a = pixels + size_t(top) * s->pitch;
+        Uint8* b = pixels + size_t(bottom) * s->pitch;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
     }
     return s;
 }
