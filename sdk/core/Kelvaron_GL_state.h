@@ -71,6 +71,14 @@ struct Renderer
     GLfloat vertices[8];          // client arrays, bound once per context
     GLfloat texcoords[8];
     unsigned long calls;          // OpenGL calls made by the renderer
+
+    // Records of surfaces freed without the library's FreeSurface stay until
+    // their address is looked up again; the last ones go with the process.
+    ~Renderer()
+    {
+        for (auto& entry : records)
+            delete entry.second;
+    }
 };
 
 Renderer& R();
@@ -94,7 +102,6 @@ TextureRecord* FindRecord(SDL_Surface* s);
 // stale) or the scratch record holding a temporary upload. Null on failure.
 TextureRecord* TextureFor(SDL_Surface* s);
 void ForgetTextures();                 // the context is gone: names are void
-void DeleteTextures();                 // deletes every texture and record
 void MarkChanged(SDL_Surface* s);
 
 // a × m × 258 >> 16: maps 255 × 255 to 255.

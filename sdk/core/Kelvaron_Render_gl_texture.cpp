@@ -234,18 +234,6 @@ void ForgetTextures()
     r.scratch.tiles.clear();
 }
 
-void DeleteTextures()
-{
-    Renderer& r = R();
-    for (auto& entry : r.records)
-    {
-        Release(entry.second);
-        delete entry.second;
-    }
-    r.records.clear();
-    Release(&r.scratch);
-}
-
 void MarkChanged(SDL_Surface* s)
 {
     if (TextureRecord* rec = FindRecord(s))

@@ -10,6 +10,7 @@
 #include "sdk/core/internal/RenderGL.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 
 namespace kelvaron_test
@@ -48,6 +49,9 @@ class GLTest : public ScratchDir
 protected:
     static void SetUpTestSuite()
     {
+        // Mesa's driver stays loaded to the end: the leak checker can then
+        // name it (scripts/lsan.supp) instead of reporting unknown modules.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
         server_ = new XvfbServer;
         if (!server_->Start())
             return;
