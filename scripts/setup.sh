@@ -8,12 +8,13 @@ PACKAGES=(
   libsdl1.2-dev libsdl-mixer1.2-dev libsdl-net1.2-dev libsmpeg-dev
   libtinyxml-dev libpng-dev zlib1g-dev libucl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool imagemagick
+  libgl-dev libgl1-mesa-dri x11-utils
   clang libclang-rt-14-dev
 )
 # Peers measured side by side in the benchmarks only.
 if [ "${KELVARON_BENCH_PEERS:-0}" = 1 ]; then
-  PACKAGES+=(libsdl-gfx1.2-dev libsdl-image1.2-dev libguichan-dev libenet-dev)
+  PACKAGES+=(libsdl-gfx1.2-dev libsdl-image1.2-dev libguichan-dev libenet-dev libsdl2-dev)
   PACKAGES+=(smpeg-plaympeg)   # smpeg's own player, beside IVideo
 fi
 

@@ -3,6 +3,7 @@
 
 // Everything an application of the SDK includes.
 #include "Kelvaron_CPU.h"
+#include "Kelvaron_GL.h"
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_ITimeSystem.h"
 #include "Kelvaron_Main.h"

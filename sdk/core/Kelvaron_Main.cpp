@@ -1,3 +1,4 @@
+#include "sdk/core/internal/RenderGL.h"
 #include "Kelvaron_Main.h"
 
 #include "Kelvaron_CPU.h"
@@ -145,6 +146,7 @@ void Kelvaron_Main::Quit()
         SDL_FreeSurface(icon);
         icon = 0;
     }
+    kelvaron::GLStop();
     SDL_Quit();
     // SDL_Quit freed the display surface: keep no pointer to it.
     screen = 0;

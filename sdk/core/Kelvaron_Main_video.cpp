@@ -4,6 +4,8 @@
 
 #include "Kelvaron_ICursor.h"
 #include "sdk/core/internal/Render.h"
+#include "sdk/core/internal/RenderGL.h"
+#include "Kelvaron_GL.h"
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_ISoundFX.h"
 #include "Kelvaron_Main_state.h"
@@ -29,8 +31,10 @@ struct Backend
     const char* name;   // as SDL reports it
 };
 
+// Code 64 is the library's own OpenGL renderer on the backend SDL picks, not a
+// backend of its own: no backend name maps to it.
 const Backend kBackends[] = {
-    {2, "windib"}, {4, "directx"}, {8, "x11"}, {16, "fbcon"}, {64, "glSDL"}, {128, "quartz"},
+    {2, "windib"}, {4, "directx"}, {8, "x11"}, {16, "fbcon"}, {128, "quartz"},
 };
 
 const char* BackendName(unsigned char code)
@@ -49,9 +53,9 @@ unsigned char BackendCode(const char* name)
     return 0;
 }
 
-// Only the Windows and OpenGL backends are chosen through the environment; a
-// build of SDL without them fails to start its video subsystem.
-bool ForcedByEnvironment(unsigned char code) { return code == 2 || code == 4 || code == kRendererGL; }
+// Only the Windows backends are chosen through the environment; a build of
+// SDL without them fails to start its video subsystem.
+bool ForcedByEnvironment(unsigned char code) { return code == 2 || code == 4; }
 
 // SDL flags for an acceleration code. Codes outside 1..3 take software
 // surfaces, the mode every display can give.
@@ -98,7 +102,18 @@ bool RestartVideo(unsigned char renderer)
         setenv("SDL_VIDEODRIVER", BackendName(renderer), 1);
         ILogSystem.Msg(5, " . [Kelvaron.SetVideoMode()] Info: setting '%s' backend for Win32\n", BackendName(renderer));
     }
+    else if (renderer == kRendererGL)
+        ILogSystem.Msg(5, " . [Kelvaron.SetVideoMode()] Info: setting the OpenGL renderer on the default backend\n");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// What an OpenGL screen gives: SDL marks it only with SDL_OPENGL. It counts as
+// a hardware surface, and as double-buffered when the context is.
+Uint32 OpenGLScreenFlags(Uint32 flags)
+{
+    int doubleBuffer = 0;
+    SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
+    return flags | SDL_HWSURFACE | (doubleBuffer ? SDL_DOUBLEBUF : 0);
 }
 
 // Warns for every way in which the mode SDL gave differs from the one asked for.
@@ -169,7 +184,15 @@ int Kelvaron_Main::SetVideoMode()
         ILogSystem.Msg(2, " . [Kelvaron.SetVideoMode()] Warning: running on window mode using different color depth "
                           "of your desktop will slow down the application.\n");
 
-    SDL_Surface* mode = SDL_SetVideoMode(resolutionx, resolutiony, depth, flags);
+    // The old context, if any, goes with the old mode.
+    kelvaron::GLStop();
+    if (gl)
+    {
+        // 2D drawing only: double-buffered, no depth buffer to keep.
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    }
+    SDL_Surface* mode = SDL_SetVideoMode(resolutionx, resolutiony, depth, gl ? flags | SDL_OPENGL : flags);
     if (!mode)
     {
         ILogSystem.Msg(0, " . [Kelvaron.SetVideoMode()] Error: Couldn't set video mode %dx%d with %dbpp: %s\n",
@@ -183,8 +206,11 @@ int Kelvaron_Main::SetVideoMode()
     if (renderer == kRendererDirectX && accel != 1)
         surfaceLossCheck = 1;
     st_->opengl = gl ? 1 : 0;
-    ReportModeDifferences(flags, screen->flags);
-    if (screen->flags & SDL_DOUBLEBUF)
+    Uint32 got = gl ? OpenGLScreenFlags(screen->flags) : screen->flags;
+    if (gl)
+        kelvaron::GLStart(screen);
+    ReportModeDifferences(flags, got);
+    if (got & SDL_DOUBLEBUF)
         RenderNeeded(2);
     kelvaron::WindowsRebuild(*this);
     SDL_ShowCursor(cursorShown);
@@ -199,6 +225,7 @@ void Kelvaron_Main::FreeSurface(SDL_Surface*& surface)
                           "avoided.\n");
         return;
     }
+    kelvaron::GLForget(surface);
     SDL_FreeSurface(surface);
     surface = 0;
 }
@@ -210,15 +237,14 @@ int Kelvaron_Main::Blit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, S
 
 int Kelvaron_Main::IsGL() { return st_->opengl; }
 
-// SDL's glSDL backend keeps a texture beside the surfaces it uploaded; a build
-// of SDL without that backend has no textures at all.
-int Kelvaron_Main::IsTexture(SDL_Surface*) { return 0; }
+// In OpenGL mode the screen and every surface uploaded as a texture.
+int Kelvaron_Main::IsTexture(SDL_Surface* surface) { return kelvaron::GLIsTexture(surface) ? 1 : 0; }
 
 int Kelvaron_Main::Surface2Texture(SDL_Surface* surface)
 {
     if (!st_->opengl)
         return 0;
-    if (surface && IsTexture(surface))
+    if (Kelvaron_GL::UploadTexture(surface))
         st_->texturesAtLoad++;
     return 1;
 }

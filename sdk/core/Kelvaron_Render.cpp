@@ -20,18 +20,46 @@ void SetRenderBackend(const RenderBackend* backend) { gBackend = backend; }
 
 const RenderBackend* GetRenderBackend() { return gBackend; }
 
+namespace
+{
+
+void Changed(SDL_Surface* dst)
+{
+    if (gBackend && gBackend->changed && dst)
+        gBackend->changed(dst);
+}
+
+// A blit whose source is a screen kept by the backend: from a copy read back.
+int BlitFromScreen(SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect)
+{
+    SDL_Surface* copy = RenderReadScreen();
+    if (!copy)
+        return -1;
+    int result = RenderBlit(copy, srcRect, dst, dstRect);
+    SDL_FreeSurface(copy);
+    return result;
+}
+
+} // namespace
+
 int RenderBlit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect)
 {
+    if (gBackend && ToScreen(src))
+        return BlitFromScreen(srcRect, dst, dstRect);
     if (gBackend && gBackend->blit && ToScreen(dst))
         return gBackend->blit(src, srcRect, dstRect);
-    return SDL_UpperBlit(src, srcRect, dst, dstRect);   // -1 for a null surface
+    int result = SDL_UpperBlit(src, srcRect, dst, dstRect);   // -1 for a null surface
+    Changed(dst);
+    return result;
 }
 
 int RenderFill(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
 {
     if (gBackend && gBackend->fill && ToScreen(dst))
         return gBackend->fill(rect, color);
-    return SDL_FillRect(dst, rect, color);
+    int result = SDL_FillRect(dst, rect, color);
+    Changed(dst);
+    return result;
 }
 
 void RenderFlip(SDL_Surface* screen)

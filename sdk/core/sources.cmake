@@ -12,6 +12,10 @@ target_sources(Kelvaron PRIVATE
   sdk/core/Kelvaron_ITimeSystem.cpp
   sdk/core/Kelvaron_Main_video.cpp
   sdk/core/Kelvaron_Render.cpp
+  sdk/core/Kelvaron_Render_gl.cpp
+  sdk/core/Kelvaron_Render_gl_draw.cpp
+  sdk/core/Kelvaron_Render_gl_read.cpp
+  sdk/core/Kelvaron_Render_gl_texture.cpp
   sdk/core/Kelvaron_CPU.cpp
   sdk/core/Kelvaron_CPU_copy.cpp
   sdk/core/Kelvaron_CPU_identify.cpp)
@@ -20,4 +24,8 @@ list(APPEND KELVARON_PUBLIC_HEADERS
   sdk/core/sConfig.h
   sdk/core/Kelvaron_ILogSystem.h
   sdk/core/Kelvaron_ITimeSystem.h
-  sdk/core/Kelvaron_CPU.h)
+  sdk/core/Kelvaron_CPU.h
+  sdk/core/Kelvaron_GL.h)
+# The OpenGL renderer (renderer code 64) draws through the system's libGL.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+target_link_libraries(Kelvaron PRIVATE OpenGL::GL)

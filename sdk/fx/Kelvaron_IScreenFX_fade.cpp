@@ -1,6 +1,7 @@
 // Blocking fades of a screen area to a colour or an image.
 #include "Kelvaron_IScreenFX.h"
 
+#include "Kelvaron_GL.h"
 #include "Kelvaron_Main.h"
 #include "sdk/core/internal/Render.h"
 
@@ -120,6 +121,8 @@ int RunFade(SDL_Surface* target, bool ownsTarget, const SDL_Rect& screenArea, co
     }
     if ((screen->flags & SDL_HWSURFACE) && !kelvaron::RenderOwnsScreen())
         f.back = SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE);
+    // The OpenGL renderer redraws the snapshot every frame: keep it as a texture.
+    Kelvaron_GL::UploadTexture(f.snapshot);
     f.redrawEachFlip = (screen->flags & SDL_DOUBLEBUF) || kelvaron::RenderOwnsScreen();
     const Uint32 alphaFlags = target->flags & (SDL_SRCALPHA | SDL_RLEACCELOK);
     const Uint8 alpha = target->format->alpha;
@@ -129,7 +132,7 @@ int RunFade(SDL_Surface* target, bool ownsTarget, const SDL_Rect& screenArea, co
     kelvaron::RenderFlip(screen);
     // The caller's image leaves with the alpha setting it came with.
     SDL_SetAlpha(target, alphaFlags, alpha);
-    SDL_FreeSurface(f.snapshot);
+    Kelvaron.FreeSurface(f.snapshot);
     SDL_FreeSurface(f.back);
     if (ownsTarget)
         SDL_FreeSurface(target);

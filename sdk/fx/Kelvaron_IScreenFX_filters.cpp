@@ -4,6 +4,7 @@
 #include "Kelvaron_Main.h"
 #include "sdk/core/internal/Render.h"
 #include "sdk/fx/Kelvaron_IScreenFX_canvas.h"
+#include "sdk/fx/Kelvaron_IScreenFX_gl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,8 +16,9 @@ namespace {
 
 inline Uint8 Saturate(int v) { return Uint8(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// Surfaces a filter may change: not null, and not held by the OpenGL renderer.
-bool Filterable(SDL_Surface* s) { return s != nullptr && !Kelvaron.IsTexture(s); }
+// Surfaces a filter may change: not null, and not a texture of the OpenGL
+// renderer (whose screen is changed through a copy read back).
+bool Filterable(SDL_Surface* s) { return s != nullptr && !kelvaron_fx::HeldAsTexture(s); }
 
 SDL_Rect WholeArea(SDL_Surface* s) { return {0, 0, Uint16(s->w), Uint16(s->h)}; }
 

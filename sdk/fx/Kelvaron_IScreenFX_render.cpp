@@ -5,6 +5,7 @@
 #include "Kelvaron_Main.h"
 #include "sdk/core/internal/Render.h"
 #include "sdk/fx/Kelvaron_IScreenFX_canvas.h"
+#include "sdk/fx/Kelvaron_IScreenFX_gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,14 +292,16 @@ void Kelvaron_IScreenFX::RenderFX(SDL_Surface* src, SDL_Surface* dst, int effect
 {
     if (src == nullptr || dst == nullptr)
         return;
-    const bool texture = Kelvaron.IsTexture(src) != 0;
+    const bool texture = HeldAsTexture(src);
     if (texture && PixelOnly(effect))
         return;
     const int n = Counter();
     gCounter++;
     if (effect < kPosterize || effect > kBlue)
         return;
-    if (effect == kWave)
+    if (texture && effect >= kWarm && Kelvaron.IsGL())
+        DrawTinted(src, Kelvaron.screen, effect);
+    else if (effect == kWave)
         Wave(src, dst, n);
     else
         PixelEffect(src, dst, effect, n);

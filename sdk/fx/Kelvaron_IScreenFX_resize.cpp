@@ -1,6 +1,7 @@
 #include "Kelvaron_IScreenFX.h"
 
 #include "sdk/fx/Kelvaron_IScreenFX_bilinear.h"
+#include "sdk/fx/Kelvaron_IScreenFX_gl.h"
 #include "sdk/fx/Kelvaron_IScreenFX_surface.h"
 #include "sdk/graphics/Kelvaron_IPrimitives_pixel.h"
 
@@ -120,6 +121,13 @@ SDL_Surface* Kelvaron_IScreenFX::Resize(SDL_Surface* src, SDL_Rect* srcRect, int
     SDL_Rect clip;
     if (src == nullptr || dst == src || !ClipSource(src, srcRect, &clip))
         return nullptr;
+    if (DrawnByRenderer(src, dst)) {
+        GLTransform t;
+        t.scaleX = float(width) / float(clip.w);
+        t.scaleY = float(height) / float(clip.h);
+        t.filter = smooth;
+        return DrawTransformed(src, clip, dst, dstRect, t);
+    }
     const int W = Magnitude(width), H = Magnitude(height);
     Working work;
     if (!MakeWorking(src, clip, Purpose::Resize, &work))
@@ -143,5 +151,12 @@ SDL_Surface* Kelvaron_IScreenFX::Resize(SDL_Surface* src, SDL_Rect* srcRect, int
     SDL_Rect clip;
     if (src == nullptr || dst == src || !ClipSource(src, srcRect, &clip))
         return nullptr;
+    if (DrawnByRenderer(src, dst)) {
+        GLTransform t;
+        t.scaleX = float(xFactor);
+        t.scaleY = float(yFactor);
+        t.filter = smooth;
+        return DrawTransformed(src, clip, dst, dstRect, t);
+    }
     return Resize(src, srcRect, smooth, FactorSize(clip.w, xFactor), FactorSize(clip.h, yFactor), dst, dstRect);
 }

@@ -1,6 +1,7 @@
 #include "Kelvaron_IScreenFX.h"
 
 #include "sdk/fx/Kelvaron_IScreenFX_bilinear.h"
+#include "sdk/fx/Kelvaron_IScreenFX_gl.h"
 #include "sdk/fx/Kelvaron_IScreenFX_surface.h"
 #include "sdk/graphics/Kelvaron_IPrimitives_pixel.h"
 
@@ -186,8 +187,20 @@ SDL_Surface* Kelvaron_IScreenFX::RotateResize(SDL_Surface* src, SDL_Rect* srcRec
     if (std::fabs(angle) < 0.001)
         return Resize(src, srcRect, smooth, zoom, zoom, dst, dstRect);
     SDL_Rect clip;
+    if (!ClipSource(src, srcRect, &clip))
+        return nullptr;
+    if (DrawnByRenderer(src, dst)) {
+        // Turned about the rectangle's centre, clockwise like the pixel path.
+        GLTransform t;
+        t.scaleX = t.scaleY = float(zoom);
+        t.rotation = float(angle);
+        t.centreX = float(clip.w / 2);
+        t.centreY = float(clip.h / 2);
+        t.filter = smooth;
+        return DrawTransformed(src, clip, dst, dstRect, t);
+    }
     Working work;
-    if (!ClipSource(src, srcRect, &clip) || !MakeWorking(src, clip, Purpose::Rotate, &work))
+    if (!MakeWorking(src, clip, Purpose::Rotate, &work))
         return nullptr;
     Geometry g;
     SDL_Surface* result = nullptr;

@@ -1,16 +1,13 @@
 #include "Kelvaron_IScreenFX.h"
 
 #include "Kelvaron_CPU.h"
+#include "sdk/fx/Kelvaron_IScreenFX_gl.h"
 #include "sdk/fx/Kelvaron_IScreenFX_surface.h"
 #include "sdk/graphics/Kelvaron_IPrimitives_pixel.h"
 
 #include <cstring>
 
 using namespace kelvaron_fx;
-
-// TODO(OpenGL renderer issue): a texture source with a destination is drawn by
-// the renderer's per-blit scale; until it exists every source takes the
-// software path below.
 
 namespace {
 
@@ -42,12 +39,23 @@ void FlipRows(SDL_Surface* src, const SDL_Rect& clip, SDL_Surface* out)
                         kelvaron_pixel::Address(src, clip.x, clip.y + y), rowBytes);
 }
 
+// In OpenGL mode a mirror is a blit with the scale (-1, 1) moved right by the
+// width, a flip one with (1, -1) moved down by the height.
 SDL_Surface* Reorder(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect,
                      void (*reorder)(SDL_Surface*, const SDL_Rect&, SDL_Surface*))
 {
     SDL_Rect clip;
     if (src == nullptr || dst == src || !ClipSource(src, srcRect, &clip))
         return nullptr;
+    if (DrawnByRenderer(src, dst)) {
+        GLTransform t;
+        const bool mirror = reorder == MirrorRows;
+        t.scaleX = mirror ? -1.0f : 1.0f;
+        t.scaleY = mirror ? 1.0f : -1.0f;
+        t.shiftX = mirror ? clip.w : 0;
+        t.shiftY = mirror ? 0 : clip.h;
+        return DrawTransformed(src, clip, dst, dstRect, t);
+    }
     SDL_Surface* result = CreateLike(src, clip.w, clip.h);
     if (result == nullptr)
         return nullptr;

@@ -3,6 +3,7 @@ target_sources(Kelvaron PRIVATE
   sdk/fx/Kelvaron_IScreenFX_canvas.cpp
   sdk/fx/Kelvaron_IScreenFX_fade.cpp
   sdk/fx/Kelvaron_IScreenFX_filters.cpp
+  sdk/fx/Kelvaron_IScreenFX_gl.cpp
   sdk/fx/Kelvaron_IScreenFX_render.cpp
   sdk/fx/Kelvaron_IScreenFX_rows.cpp
   sdk/fx/Kelvaron_IScreenFX_resize.cpp

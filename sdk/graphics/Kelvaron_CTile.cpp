@@ -118,6 +118,7 @@ unsigned char Kelvaron_CTile::Create(SDL_Surface* surface, const char* name)
     st_->perPixelAlpha = perPixel;
     if (kelvaron::AutomaticConversionOn())
         TileConvertForDisplay(st_);
+    kelvaron::UploadLoaded(st_->surface);
     TileFillBackup(st_);
     st_->width = st_->surface->w;
     st_->height = st_->surface->h;

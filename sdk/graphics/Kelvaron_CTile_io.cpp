@@ -133,6 +133,7 @@ bool DecodeForDisplay(const std::vector<std::uint8_t>& payload, Decoded* d)
         SDL_SetColorKey(d->surface, SDL_SRCCOLORKEY, mapped);
         d->colorKey = static_cast<int>(mapped);
     }
+    kelvaron::UploadLoaded(d->surface);
     return true;
 }
 

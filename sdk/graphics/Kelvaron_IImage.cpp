@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-// Texture upload for the OpenGL renderer belongs to that renderer and is not
-// part of these loaders yet: every surface here is a software surface.
-
 using kelvaron::kNoColorKey;
 
 namespace
@@ -72,7 +69,7 @@ SDL_Surface* Kelvaron_IImage::LoadBMP(const char* path)
         SDL_SetColorKey(s, 0, 0);
         s = Replace(s, SDL_DisplayFormat(s));
     }
-    return MarkNoColorKey(s);
+    return MarkNoColorKey(kelvaron::UploadLoaded(s));
 }
 
 int Kelvaron_IImage::SaveBMP(const char* path, SDL_Surface* surface)
@@ -85,7 +82,9 @@ int Kelvaron_IImage::SaveBMP(const char* path, SDL_Surface* surface)
     if (!path)
         return 0;
     Kelvaron.MakeDirectory(path);
-    SDL_SaveBMP(surface, path);
+    SDL_Surface* readBack = kelvaron::ScreenReadBack(surface);
+    SDL_SaveBMP(readBack ? readBack : surface, path);
+    SDL_FreeSurface(readBack);
     return 1;
 }
 
@@ -132,7 +131,7 @@ SDL_Surface* LoadPngStream(SDL_RWops* rw)
         return 0;
     SDL_Surface* s = kelvaron::DecodePng(rw);
     SDL_RWclose(rw);
-    s = ConvertDecodedPng(s);
+    s = kelvaron::UploadLoaded(ConvertDecodedPng(s));
     return s ? MarkNoColorKey(s) : 0;
 }
 
@@ -161,8 +160,10 @@ int Kelvaron_IImage::SavePNG(const char* path, SDL_Surface* surface, int level)
     SDL_RWops* rw = SDL_RWFromFile(path, "wb");
     if (!rw)
         return -1;
-    int result = kelvaron::EncodePng(rw, surface, level);
+    SDL_Surface* readBack = kelvaron::ScreenReadBack(surface);
+    int result = kelvaron::EncodePng(rw, readBack ? readBack : surface, level);
     SDL_RWclose(rw);
+    SDL_FreeSurface(readBack);
     return result;
 }
 

@@ -95,6 +95,7 @@ SDL_Surface* Kelvaron_IImage::Load(int handle, const char* name, sHeaderIPF* hea
     else if (how == Converted::PerPixel)
         ILogSystem.Msg(5, " . [IImage->Load('%s','%s',0x%x)] Info: surface with alpha per pixel loaded, it could slow down your graphics system.\n",
                        PathOf(handle), name, kelvaron::AddressOf(header));
+    kelvaron::UploadLoaded(s);
     if (stored.colorKey == kNoColorKey)
         s->format->colorkey = kNoColorKey;
     if (header)
@@ -122,7 +123,10 @@ int Kelvaron_IImage::Save(int handle, const char* name, SDL_Surface* surface)
         return 0;
     if (surface->format->BitsPerPixel < 8)
         return 0;   // the payload carries no palette for 1- and 4-bit images
-    SDL_Surface* copy = SDL_ConvertSurface(surface, surface->format, surface->flags & ~SDL_HWSURFACE);
+    SDL_Surface* readBack = kelvaron::ScreenReadBack(surface);
+    SDL_Surface* from = readBack ? readBack : surface;
+    SDL_Surface* copy = SDL_ConvertSurface(from, from->format, from->flags & ~SDL_HWSURFACE);
+    SDL_FreeSurface(readBack);
     if (!copy)
         return 0;
     std::uint32_t key = (surface->flags & SDL_SRCCOLORKEY) ? surface->format->colorkey : kNoColorKey;

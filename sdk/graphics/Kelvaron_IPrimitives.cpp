@@ -1,5 +1,6 @@
 #include "Kelvaron_IPrimitives.h"
 
+#include "Kelvaron_GL.h"
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_Main.h"
 #include "sdk/graphics/Kelvaron_IPrimitives_pixel.h"
@@ -58,10 +59,12 @@ void Kelvaron_IPrimitives::PutPixelColor(SDL_Surface* surface, Sint16 x, Sint16 
 {
     if (surface == nullptr || !kelvaron_pixel::Writable(surface, x, y))
         return;
-    // TODO(OpenGL renderer issue): points on the screen texture go to the
-    // renderer; until it exists texture surfaces are left alone.
-    if (Kelvaron.IsTexture(surface))
+    // The OpenGL screen is drawn on by the renderer; other textures are left alone.
+    if (Kelvaron.IsTexture(surface)) {
+        if (surface == Kelvaron.screen)
+            Kelvaron_GL::DrawPoint(x, y, pixel);
         return;
+    }
     // A failed lock is logged and the write still goes ahead: the lock only
     // matters for surfaces SDL keeps elsewhere, and those report it.
     bool locked = LockIf(this, surface, lock);
@@ -82,10 +85,11 @@ Uint32 Kelvaron_IPrimitives::GetPixel(SDL_Surface* surface, Sint16 x, Sint16 y, 
 {
     if (surface == nullptr)
         return 0;
-    // TODO(OpenGL renderer issue): texture surfaces are read back by the
-    // renderer; until it exists they read as 0.
-    if (Kelvaron.IsTexture(surface))
-        return 0;
+    if (Kelvaron.IsTexture(surface)) {
+        Uint32 pixel = 0;
+        Kelvaron_GL::ReadPixel(surface, x, y, &pixel);
+        return pixel;
+    }
     bool locked = LockIf(this, surface, lock);
     Uint32 pixel = kelvaron_pixel::Load(surface->format, kelvaron_pixel::Address(surface, x, y));
     if (locked)

@@ -1,5 +1,6 @@
 #include "Kelvaron_IPrimitives.h"
 
+#include "Kelvaron_GL.h"
 #include "Kelvaron_ICursor.h"
 #include "Kelvaron_Main.h"
 #include "sdk/core/internal/Render.h"
@@ -254,10 +255,12 @@ void Kelvaron_IPrimitives::LineColor(SDL_Surface* surface, Sint16 x1, Sint16 y1,
     const SDL_Rect& c = surface->clip_rect;
     int ax = ClampCoordinate(x1, surface->w, c.x, c.w), ay = ClampCoordinate(y1, surface->h, c.y, c.h);
     int bx = ClampCoordinate(x2, surface->w, c.x, c.w), by = ClampCoordinate(y2, surface->h, c.y, c.h);
-    // TODO(OpenGL renderer issue): lines on the screen texture go to the
-    // renderer; until it exists texture surfaces are left alone.
-    if (Kelvaron.IsTexture(surface))
+    // The OpenGL screen is drawn on by the renderer; other textures are left alone.
+    if (Kelvaron.IsTexture(surface)) {
+        if (surface == Kelvaron.screen)
+            Kelvaron_GL::DrawLine(surface, ax, ay, bx, by, color);
         return;
+    }
     int xEnd = std::min(surface->w, c.x + static_cast<int>(c.w));
     int yEnd = std::min(surface->h, c.y + static_cast<int>(c.h));
     if (xEnd <= c.x || yEnd <= c.y)

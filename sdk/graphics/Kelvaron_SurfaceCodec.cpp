@@ -1,5 +1,7 @@
 #include "Kelvaron_SurfaceCodec.h"
 
+#include "sdk/core/internal/Render.h"
+
 #include "Kelvaron_Main.h"
 #include "sdk/core/Kelvaron_Main_state.h"
 
@@ -155,6 +157,18 @@ int SetAutomaticConversion(int on)
 bool OpenGLActive()
 {
     return Kelvaron.state()->opengl != 0;
+}
+
+SDL_Surface* ScreenReadBack(SDL_Surface* s)
+{
+    return s && s == Kelvaron.screen && RenderOwnsScreen() ? RenderReadScreen() : nullptr;
+}
+
+SDL_Surface* UploadLoaded(SDL_Surface* s)
+{
+    if (s && AutomaticConversionOn())
+        Kelvaron.Surface2Texture(s);
+    return s;
 }
 
 unsigned int AddressOf(const void* p)

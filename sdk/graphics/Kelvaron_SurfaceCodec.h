@@ -63,6 +63,12 @@ bool AutomaticConversionOn();
 int SetAutomaticConversion(int on);
 // True while the OpenGL renderer is in use.
 bool OpenGLActive();
+// The screen's pixels when a renderer keeps them (OpenGL): a new surface the
+// caller frees; null for any other surface, or when they cannot be read.
+SDL_Surface* ScreenReadBack(SDL_Surface* s);
+// In OpenGL mode with automatic conversion on, a loaded surface also becomes
+// a texture (counted among the load-time uploads). Returns s.
+SDL_Surface* UploadLoaded(SDL_Surface* s);
 
 // An address as the log lines print it (0x%x).
 unsigned int AddressOf(const void* p);

@@ -89,7 +89,6 @@ struct BackendCase
 const BackendCase kMissingBackends[] = {
     {"windib", 2, "windib"},
     {"directx", 4, "directx"},
-    {"glSDL", 64, "glSDL"},
 };
 
 class VideoModeMissingBackend : public VideoMode, public ::testing::WithParamInterface<BackendCase>
@@ -114,6 +113,29 @@ TEST_P(VideoModeMissingBackend, FailsToStartVideo)
 
 INSTANTIATE_TEST_SUITE_P(Cases, VideoModeMissingBackend, ::testing::ValuesIn(kMissingBackends),
                          [](const ::testing::TestParamInfo<BackendCase>& i) { return std::string(i.param.name); });
+
+// Code 64 is the library's own OpenGL renderer on the backend SDL picks; the
+// dummy backend has no OpenGL, so the mode fails with SDL's reason.
+TEST_F(VideoMode, OpenGLRendererFailsWhereTheBackendHasNoOpenGL)
+{
+    Kelvaron.renderer = 64;
+    Kelvaron.accel = 1;
+    Kelvaron.colordepth = 16;   // asks for the desktop's depth instead
+    Kelvaron.resolutionx = 320;
+    Kelvaron.resolutiony = 200;
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    std::string driverBefore = driver ? driver : "";
+    std::string before = LogBody();
+    EXPECT_EQ(0, Kelvaron.SetVideoMode());
+    std::string lines = LogBody().substr(before.size());
+    EXPECT_EQ(kTag + "Info: setting the OpenGL renderer on the default backend\n" + kTag +
+                  "Warning: using OpenGL on software mode is quite slow.\n" + kTag +
+                  "Error: Couldn't set video mode 320x200 with 0bpp: OpenGL not available\n",
+              lines);
+    EXPECT_EQ(0, Kelvaron.IsGL());
+    driver = getenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(driverBefore, driver ? driver : "");   // no backend of its own is forced
+}
 
 TEST_F(VideoMode, RestartsOnNamedBackendAndKeepsItsCode)
 {

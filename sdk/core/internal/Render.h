@@ -15,8 +15,10 @@
 namespace kelvaron
 {
 
-// A renderer that owns the screen. Each entry is called only for draws whose
-// destination is the display surface; a null entry leaves that draw to SDL.
+// A renderer that owns the screen. Each drawing entry is called only for draws
+// whose destination is the display surface; a null entry leaves that draw to
+// SDL. A blit from the screen reads it back first (the display surface has no
+// pixels of its own then).
 struct RenderBackend
 {
     int (*blit)(SDL_Surface* src, SDL_Rect* srcRect, SDL_Rect* dstRect);   // SDL_BlitSurface's results
@@ -24,6 +26,9 @@ struct RenderBackend
     void (*flip)();
     // A new surface holding the screen's pixels (the caller frees it), or null.
     SDL_Surface* (*readScreen)();
+    // Told after a blit or fill changed another surface (a renderer keeping a
+    // copy of that surface's pixels uploads it again).
+    void (*changed)(SDL_Surface* dst);
 };
 
 // Installs a backend (borrowed; it must outlive its use) or, with null, the
