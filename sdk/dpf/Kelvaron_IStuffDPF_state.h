@@ -124,7 +124,8 @@ int IndexSearch(DPFState* st, OpenEntry* e, const char* name, const char* type);
 // bytes (Crc32 from the stored value) and a replaced stretch changes it by the
 // CRC of the difference carried over the bytes behind it (ReplacedCrc).
 // UpdateCrc writes the one enciphered 8-byte unit of the header that holds
-// the CRC; false leaves the header as it was (the next flush mends it).
+// the CRC and keeps it as the entry's; false when the header could not take
+// it (the next flush mends that).
 bool UpdateCrc(DPFState* st, OpenEntry* e, std::uint32_t crc);
 std::uint32_t ReplacedCrc(const OpenEntry* e, std::int64_t at, const std::uint8_t* was, const std::uint8_t* now,
                           std::size_t n);

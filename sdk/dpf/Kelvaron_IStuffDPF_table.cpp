@@ -60,6 +60,7 @@ bool FlushFile(DPFState* st, int fd)
 
 bool UpdateCrc(DPFState* st, OpenEntry* e, std::uint32_t crc)
 {
+    e->crc = crc;   // the blocks' CRC, whether or not the header below takes it
     const std::int64_t at = static_cast<std::int64_t>(kIdentSize + kCrcOffset);
     std::uint8_t unit[8];
     if (!ReadExact(e->fd, at, unit, sizeof(unit)))
@@ -68,10 +69,7 @@ bool UpdateCrc(DPFState* st, OpenEntry* e, std::uint32_t crc)
     for (int i = 0; i < 4; i++)
         unit[i] = static_cast<std::uint8_t>(crc >> (8 * i));
     EncipherUnits(st->headerKey, unit, sizeof(unit));
-    if (!WriteAt(e->fd, at, unit, sizeof(unit)))
-        return false;
-    e->crc = crc;
-    return true;
+    return WriteAt(e->fd, at, unit, sizeof(unit));
 }
 
 std::uint32_t ReplacedCrc(const OpenEntry* e, std::int64_t at, const std::uint8_t* was, const std::uint8_t* now,
