@@ -40,17 +40,44 @@ struct Pair
     SDL_Surface* d() const { return dst->get(); }
 };
 
+// Both surfaces of one plain 32-bit format: pixels are shifts, so the op
+// runs between an inline decode and encode with no row buffer.
+bool SameDirectFormat(const RowCodec& in, const SDL_PixelFormat* fs, const SDL_PixelFormat* fd)
+{
+    return in.direct() && fd->BytesPerPixel == 4 && fs->Rmask == fd->Rmask && fs->Gmask == fd->Gmask &&
+           fs->Bmask == fd->Bmask && fs->Amask == fd->Amask;
+}
+
+// Applies op (Rgb, x, y) -> Rgb to every writable pixel, in the destination's
+// format; the alpha bits are set as SDL_MapRGB sets them.
 template <class Op>
-void MapRows(const Pair& p, Op op)
+void MapPixels(const Pair& p, Op op)
 {
     SDL_Rect a;
     if (!WritableArea(p.s(), p.d(), &a))
         return;
     RowCodec in(p.s()->format), out(p.d()->format);
+    if (SameDirectFormat(in, p.s()->format, p.d()->format)) {
+        const int rs = in.shift(0), gs = in.shift(1), bs = in.shift(2);
+        const Uint32 alpha = in.alphaMask();
+        for (int y = a.y; y < a.y + a.h; ++y) {
+            const Uint8* src = p.src->At(a.x, y);
+            Uint8* dst = p.dst->At(a.x, y);
+            for (int i = 0; i < a.w; ++i) {
+                Uint32 v;
+                std::memcpy(&v, src + 4 * i, 4);
+                Rgb c = op(Rgb{Uint8(v >> rs), Uint8(v >> gs), Uint8(v >> bs)}, a.x + i, y);
+                v = (Uint32(c.r) << rs) | (Uint32(c.g) << gs) | (Uint32(c.b) << bs) | alpha;
+                std::memcpy(dst + 4 * i, &v, 4);
+            }
+        }
+        return;
+    }
     std::vector<Rgb> row(a.w);
     for (int y = a.y; y < a.y + a.h; ++y) {
         in.Decode(p.src->At(a.x, y), a.w, row.data());
-        op(row.data(), int(a.w), int(a.x), y);
+        for (int i = 0; i < a.w; ++i)
+            row[i] = op(row[i], a.x + i, y);
         out.Encode(row.data(), a.w, p.dst->At(a.x, y));
     }
 }
@@ -59,10 +86,8 @@ void MapRows(const Pair& p, Op op)
 // inverted, the alpha bits set as SDL_MapRGB sets them.
 bool NegativeDirect(const Pair& p)
 {
-    const SDL_PixelFormat *fs = p.s()->format, *fd = p.d()->format;
-    RowCodec codec(fs);
-    if (!codec.direct() || fs->Rmask != fd->Rmask || fs->Gmask != fd->Gmask || fs->Bmask != fd->Bmask ||
-        fs->Amask != fd->Amask || fd->BytesPerPixel != 4)
+    RowCodec codec(p.s()->format);
+    if (!SameDirectFormat(codec, p.s()->format, p.d()->format))
         return false;
     SDL_Rect a;
     if (!WritableArea(p.s(), p.d(), &a))
@@ -81,56 +106,37 @@ bool NegativeDirect(const Pair& p)
     return true;
 }
 
+Rgb Grey(Uint8 v) { return Rgb{v, v, v}; }
+
 void PerPixel(const Pair& p, int effect)
 {
     switch (effect) {
     case kPosterize:
-        MapRows(p, [](Rgb* px, int n, int, int) {
-            for (int i = 0; i < n; ++i)
-                px[i] = {Uint8(px[i].r / 85 * 85), Uint8(px[i].g / 85 * 85), Uint8(px[i].b / 85 * 85)};
+        MapPixels(p, [](Rgb c, int, int) {
+            return Rgb{Uint8(c.r / 85 * 85), Uint8(c.g / 85 * 85), Uint8(c.b / 85 * 85)};
         });
         break;
     case kStripes:
-        MapRows(p, [](Rgb* px, int n, int x0, int y) {
-            for (int i = 0; i < n; ++i) {
-                switch ((x0 + i + y) % 3) {
-                case 0: px[i].g >>= 1; px[i].b >>= 1; break;
-                case 1: px[i].r >>= 1; px[i].b >>= 1; break;
-                default: px[i].r >>= 1; px[i].g >>= 1; break;
-                }
+        MapPixels(p, [](Rgb c, int x, int y) {
+            switch ((x + y) % 3) {
+            case 0: return Rgb{c.r, Uint8(c.g >> 1), Uint8(c.b >> 1)};
+            case 1: return Rgb{Uint8(c.r >> 1), c.g, Uint8(c.b >> 1)};
+            default: return Rgb{Uint8(c.r >> 1), Uint8(c.g >> 1), c.b};
             }
         });
         break;
     case kNegative:
         if (!NegativeDirect(p))
-            MapRows(p, [](Rgb* px, int n, int, int) {
-                for (int i = 0; i < n; ++i)
-                    px[i] = {Uint8(255 - px[i].r), Uint8(255 - px[i].g), Uint8(255 - px[i].b)};
-            });
+            MapPixels(p, [](Rgb c, int, int) { return Rgb{Uint8(255 - c.r), Uint8(255 - c.g), Uint8(255 - c.b)}; });
         break;
     case kGrey:
-        MapRows(p, [](Rgb* px, int n, int, int) {
-            for (int i = 0; i < n; ++i) {
-                Uint8 v = Uint8((px[i].r + px[i].g + px[i].b) / 3);
-                px[i] = {v, v, v};
-            }
-        });
+        MapPixels(p, [](Rgb c, int, int) { return Grey(Uint8((c.r + c.g + c.b) / 3)); });
         break;
     case kDarkGrey:
-        MapRows(p, [](Rgb* px, int n, int, int) {
-            for (int i = 0; i < n; ++i) {
-                Uint8 v = Uint8((77 * px[i].r + 153 * px[i].g + 6 * px[i].b) / 765);
-                px[i] = {v, v, v};
-            }
-        });
+        MapPixels(p, [](Rgb c, int, int) { return Grey(Uint8((77 * c.r + 153 * c.g + 6 * c.b) / 765)); });
         break;
     case kBlackWhite:
-        MapRows(p, [](Rgb* px, int n, int, int) {
-            for (int i = 0; i < n; ++i) {
-                Uint8 v = (px[i].r + px[i].g + px[i].b) / 3 >= 128 ? 255 : 0;
-                px[i] = {v, v, v};
-            }
-        });
+        MapPixels(p, [](Rgb c, int, int) { return Grey((c.r + c.g + c.b) / 3 >= 128 ? 255 : 0); });
         break;
     default: break;
     }
@@ -169,7 +175,7 @@ void Copy(const Pair& p)
 {
     if (p.src == p.dst)
         return;
-    MapRows(p, [](Rgb*, int, int, int) {});
+    MapPixels(p, [](Rgb c, int, int) { return c; });
 }
 
 int MosaicSize(int n)
