@@ -252,7 +252,7 @@ void CountFlip()
 
 TEST_F(VideoTest, FramesReachTheScreenThroughTheDrawingSeamOnTheCallersThread)
 {
-    kelvaron::RenderBackend backend{CountBlit, nullptr, CountFlip, nullptr};
+    kelvaron::RenderBackend backend{CountBlit, nullptr, CountFlip, nullptr, nullptr};
     gMainThread = SDL_ThreadID();
     kelvaron::SetRenderBackend(&backend);
     int played = Play("v64.mpg");
