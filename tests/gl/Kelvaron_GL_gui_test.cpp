@@ -28,21 +28,9 @@ TEST_F(GLGui, FontStringMatchesSoftwarePicture)
     font.PutString(Kelvaron.screen, 2, 4, "Kg1", nullptr);
     font.PutString(reference, 2, 4, "Kg1", nullptr);
     auto shot = Shot();
-    int differing = 0, ink = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            Rgb want = ColourAt(reference, x, y), got = ColourAt(shot.get(), x, y);
-            if (!(want == Rgb{0, 0, 64}))
-                ink++;
-            // Per-pixel alpha at glyph edges may round one step apart.
-            if (std::abs(want.r - got.r) > 2 || std::abs(want.g - got.g) > 2 || std::abs(want.b - got.b) > 2)
-            {
-                if (differing++ < 3)
-                    ADD_FAILURE() << "pixel (" << x << "," << y << ") is " << got << ", software drew " << want;
-            }
-        }
-    EXPECT_EQ(0, differing);
+    int ink = 0;
+    // Per-pixel alpha at glyph edges may round one step apart.
+    EXPECT_EQ(0, CountDiffering(reference, shot.get(), 2, Rgb{0, 0, 64}, &ink));
     EXPECT_GT(ink, 20) << "the software picture shows the text";
     SDL_FreeSurface(reference);
 }

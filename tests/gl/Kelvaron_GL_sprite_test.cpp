@@ -78,22 +78,9 @@ TEST_P(GLSprite, ScreenMatchesSoftwarePicture)
         EXPECT_GE(onScreen.Draw(), 0);
         EXPECT_GE(inSoftware.Draw(reference), 0);
         auto shot = Shot();
-        int differing = 0, sprite = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-            {
-                Rgb want = ColourAt(reference, x, y), got = ColourAt(shot.get(), x, y);
-                if (!(want == Rgb{0, 0, 255}))
-                    sprite++;
-                if (std::abs(want.r - got.r) > c.tolerance || std::abs(want.g - got.g) > c.tolerance ||
-                    std::abs(want.b - got.b) > c.tolerance)
-                {
-                    if (differing++ < 3)
-                        ADD_FAILURE() << c.name << " at " << p[0] << "," << p[1] << ": pixel (" << x << "," << y
-                                      << ") is " << got << ", software drew " << want;
-                }
-            }
-        EXPECT_EQ(0, differing) << c.name;
+        int sprite = 0;
+        EXPECT_EQ(0, CountDiffering(reference, shot.get(), c.tolerance, Rgb{0, 0, 255}, &sprite))
+            << c.name << " at " << p[0] << "," << p[1];
         EXPECT_GT(sprite, 60) << c.name << ": the software picture shows the sprite";
     }
     SDL_FreeSurface(reference);
