@@ -1,6 +1,7 @@
 #include "GLTestSupport.h"
 
 #include "Kelvaron_ICursor.h"
+#include "Kelvaron_Main_state.h"
 
 using namespace kelvaron_test;
 
@@ -26,7 +27,8 @@ protected:
 };
 
 // Every render pass draws the scene anew and the cursor over it, wherever the
-// mouse is, standing still or moving, and none of it reads the screen back.
+// mouse is, standing still or moving; none of it reads the screen back, and
+// the cursor image, uploaded at creation, is not uploaded again.
 TEST_F(GLCursor, DrawnEachPassAtTheMouseWithoutReadBack)
 {
     SelectRedCursor();
@@ -42,10 +44,12 @@ TEST_F(GLCursor, DrawnEachPassAtTheMouseWithoutReadBack)
         Kelvaron.mouseX = p.x;
         Kelvaron.mouseY = p.y;
         const unsigned long reads = kelvaron::GLReadCount();
+        const int uploads = Kelvaron.state()->texturesAtRun;
         Clear(0, 0, 255);
         ICursor->SaveCoordinates(p.x, p.y);
         ICursor->Update();
         EXPECT_EQ(reads, kelvaron::GLReadCount()) << "at " << p.x << "," << p.y;
+        EXPECT_EQ(uploads, Kelvaron.state()->texturesAtRun) << "at " << p.x << "," << p.y;
         auto shot = Shot();
         EXPECT_EQ(red, ColourAt(shot.get(), p.x, p.y)) << "at " << p.x << "," << p.y;
         EXPECT_EQ(red, ColourAt(shot.get(), p.x + 3, p.y + 3)) << "at " << p.x << "," << p.y;
