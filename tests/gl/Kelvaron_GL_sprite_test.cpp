@@ -1,6 +1,7 @@
 #include "GLTestSupport.h"
 
 #include "Kelvaron_CSprite.h"
+#include "Kelvaron_Main_state.h"
 
 #include <cstdlib>
 
@@ -60,7 +61,8 @@ protected:
 
 // The same sprite drawn onto the OpenGL screen and, by the software path,
 // onto a plain surface of the screen's size: the pictures agree, on the first
-// draw and after a move.
+// draw and after a move, and no draw uploads the sheet or the effect's frame
+// again (they are textures from their creation on).
 TEST_P(GLSprite, ScreenMatchesSoftwarePicture)
 {
     const EffectCase& c = GetParam();
@@ -75,7 +77,9 @@ TEST_P(GLSprite, ScreenMatchesSoftwarePicture)
         SDL_FillRect(reference, nullptr, SDL_MapRGB(reference->format, 0, 0, 255));
         onScreen.SetPosition(p[0], p[1]);
         inSoftware.SetPosition(p[0], p[1]);
+        const int uploads = Kelvaron.state()->texturesAtRun;
         EXPECT_GE(onScreen.Draw(), 0);
+        EXPECT_EQ(uploads, Kelvaron.state()->texturesAtRun) << c.name;
         EXPECT_GE(inSoftware.Draw(reference), 0);
         auto shot = Shot();
         int sprite = 0;
