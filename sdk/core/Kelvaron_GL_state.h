@@ -71,6 +71,7 @@ struct Renderer
     GLfloat vertices[8];          // client arrays, bound once per context
     GLfloat texcoords[8];
     unsigned long calls;          // OpenGL calls made by the renderer
+    unsigned long reads;          // of them, reads of the screen's pixels
 
     // Records of surfaces freed without the library's FreeSurface stay until
     // their address is looked up again; the last ones go with the process.

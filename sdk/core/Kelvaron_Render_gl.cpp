@@ -156,6 +156,7 @@ bool GLIsTexture(SDL_Surface* s)
 }
 
 unsigned long GLCallCount() { return R().calls; }
+unsigned long GLReadCount() { return R().reads; }
 
 void GLSetTileLimit(int side) { R().tileLimit = side > 0 ? side : 0; }
 

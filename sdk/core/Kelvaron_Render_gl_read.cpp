@@ -15,6 +15,7 @@ bool ReadScreenPixel(Renderer& r, int x, int y, Uint8 rgba[4])
 {
     if (x < 0 || y < 0 || x >= r.width || y >= r.height)
         return false;
+    r.reads++;
     KGL(glReadPixels(x, r.height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba));
     return true;
 }
@@ -60,6 +61,7 @@ SDL_Surface* ReadScreen()
     // a drawable without one); OpenGL gives the bottom row first, so the rows
     // are then swapped end for end.
     KGL(glPixelStorei(GL_PACK_ROW_LENGTH, s->pitch / 4));
+    r.reads++;
     KGL(glReadPixels(0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels));
     KGL(glPixelStorei(GL_PACK_ROW_LENGTH, 0));
     const size_t rowBytes = size_t(r.width) * 4;

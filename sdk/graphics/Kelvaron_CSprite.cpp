@@ -249,14 +249,16 @@ void SpriteRelease(SpriteState* s)
 {
     if (s->kind == 1 && s->sheet)
     {
-        SDL_FreeSurface(s->sheet->surface);
+        if (s->sheet->surface)
+            Kelvaron.FreeSurface(s->sheet->surface);   // with its texture
         std::free(s->sheet->backup);
         s->sheet->surface = nullptr;
         s->sheet->backup = nullptr;
         s->sheet->alive = false;
     }
     SDL_FreeSurface(s->background);
-    SDL_FreeSurface(s->effectFrame);
+    if (s->effectFrame)
+        Kelvaron.FreeSurface(s->effectFrame);
     ResetSprite(s);
 }
 
@@ -266,6 +268,7 @@ void SpriteCommitMaster(SpriteState* s, SDL_Surface* sheet, std::vector<SpriteAn
 {
     s->sheet = std::make_shared<SpriteSheet>();
     s->sheet->surface = sheet;
+    Kelvaron.Surface2Texture(sheet);   // OpenGL mode: drawn from a texture, uploaded once
     s->anims = std::move(anims);
     s->current = 0;
     if (s->autoRestore)

@@ -162,7 +162,8 @@ bool SourceOf(SpriteState* s, Source* out)
         return true;
     if (s->effectDirty || !s->effectFrame)
     {
-        SDL_FreeSurface(s->effectFrame);
+        if (s->effectFrame)
+            Kelvaron.FreeSurface(s->effectFrame);
         SDL_Rect r = frame;
         s->effectFrame = Transform(s, sheet, &r);
         s->effectDirty = false;
@@ -172,6 +173,8 @@ bool SourceOf(SpriteState* s, Source* out)
         SDL_Surface* f = s->effectFrame;
         if (f && (f->flags & SDL_SRCCOLORKEY))
             SDL_SetColorKey(f, SDL_SRCCOLORKEY | SDL_RLEACCEL, f->format->colorkey);
+        if (f)
+            Kelvaron.Surface2Texture(f);   // OpenGL mode: one upload per change, not per draw
     }
     if (!s->effectFrame)
         return true;   // the plain frame when the transform could not be made

@@ -251,6 +251,7 @@ unsigned char Kelvaron_ICursor::Create(SDL_Surface* surface, signed char type)
     SDL_Surface* image = PrepareImage(surface);
     if (!image)
         return kNone;
+    Kelvaron.Surface2Texture(image);   // drawn every pass in OpenGL mode: uploaded once, here
     SDL_Surface* background = kelvaron::OpenGLActive() ? nullptr : MakeBackground(image);
     st_->cursors[i] = image;
     st_->backgrounds[i] = background;
@@ -326,7 +327,7 @@ void Kelvaron_ICursor::Delete(unsigned char index)
         st_->selected = kNone;
         st_->backgroundSaved = false;
     }
-    SDL_FreeSurface(st_->cursors[index]);
+    Kelvaron.FreeSurface(st_->cursors[index]);   // with its texture
     SDL_FreeSurface(st_->backgrounds[index]);
     std::free(st_->backups[index]);
     st_->cursors[index] = st_->backgrounds[index] = nullptr;

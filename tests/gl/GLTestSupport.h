@@ -44,6 +44,30 @@ inline Rgb ColourAt(SDL_Surface* s, int x, int y)
     return Rgb{r, g, b};
 }
 
+// Compares a read-back with a software picture of the same scene: the number
+// of pixels whose channels differ by more than `tolerance` (the first few are
+// reported as failures); `ink` gets the number of pixels of the picture that
+// are not `paper`, to show that it is not empty.
+inline int CountDiffering(SDL_Surface* picture, SDL_Surface* shot, int tolerance, Rgb paper, int* ink)
+{
+    int differing = 0;
+    *ink = 0;
+    for (int y = 0; y < picture->h; ++y)
+        for (int x = 0; x < picture->w; ++x)
+        {
+            Rgb want = ColourAt(picture, x, y), got = ColourAt(shot, x, y);
+            if (!(want == paper))
+                ++*ink;
+            if (std::abs(want.r - got.r) > tolerance || std::abs(want.g - got.g) > tolerance ||
+                std::abs(want.b - got.b) > tolerance)
+            {
+                if (differing++ < 3)
+                    ADD_FAILURE() << "pixel (" << x << "," << y << ") is " << got << ", software drew " << want;
+            }
+        }
+    return differing;
+}
+
 class GLTest : public ScratchDir
 {
 protected:

@@ -33,7 +33,7 @@ int CountingBlit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Rect* dstRect)
     return SDL_UpperBlit(src, srcRect, Kelvaron.screen, dstRect);
 }
 int PlainFill(SDL_Rect* rect, Uint32 color) { return SDL_FillRect(Kelvaron.screen, rect, color); }
-const kelvaron::RenderBackend kCounting = {CountingBlit, PlainFill, nullptr, nullptr};
+const kelvaron::RenderBackend kCounting = {CountingBlit, PlainFill, nullptr, nullptr, nullptr};
 
 class Cursor : public ScreenTest
 {

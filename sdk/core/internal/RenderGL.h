@@ -21,6 +21,8 @@ void GLForget(SDL_Surface* s);      // releases the surface's texture, if it has
 
 // OpenGL calls made by the renderer so far.
 unsigned long GLCallCount();
+// Reads of the screen's pixels back from OpenGL so far.
+unsigned long GLReadCount();
 // Largest texture side the renderer uses (0: what OpenGL allows), so tests
 // can split small surfaces into several textures.
 void GLSetTileLimit(int side);
