@@ -6,6 +6,7 @@
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_Main.h"
 #include "Kelvaron_SurfaceCodec.h"
+#include "sdk/core/internal/RenderGL.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,17 @@ bool ConvertForDisplay(FontState* f)
     return true;
 }
 
+// The strip may carry a texture in OpenGL mode (made at its first draw on the
+// screen): released with it.
+void FreeStrip(SDL_Surface*& s)
+{
+    if (!s)
+        return;
+    kelvaron::GLForget(s);
+    SDL_FreeSurface(s);
+    s = 0;
+}
+
 } // namespace
 
 void FontFillBackup(FontState* f)
@@ -125,7 +137,7 @@ Kelvaron_CFont::Kelvaron_CFont() : st_(new FontState)
 
 Kelvaron_CFont::~Kelvaron_CFont()
 {
-    SDL_FreeSurface(st_->surface);
+    FreeStrip(st_->surface);
     std::free(st_->backup);
     delete st_;
     Kelvaron.liveFonts--;
@@ -242,7 +254,7 @@ void Kelvaron_CFont::Clean()
 {
     if (!st_->created)
         return;
-    SDL_FreeSurface(st_->surface);
+    FreeStrip(st_->surface);
     std::free(st_->backup);
     FontState keep = *st_;
     ResetFont(st_);
@@ -297,7 +309,7 @@ void Kelvaron_CFont::SetAlpha(int alpha)
         SDL_Surface* c = SDL_DisplayFormat(st_->surface);
         if (c)
         {
-            SDL_FreeSurface(st_->surface);
+            FreeStrip(st_->surface);
             st_->surface = c;
             FontFillBackup(st_);
         }

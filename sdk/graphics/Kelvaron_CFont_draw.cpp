@@ -5,6 +5,7 @@
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_Main.h"
 #include "sdk/core/internal/Render.h"
+#include "sdk/core/internal/RenderGL.h"
 
 #include <cstring>
 
@@ -59,6 +60,15 @@ void DrawGlyph(FontState* f, int k, int x, int y, SDL_Surface* target, const SDL
         RestoreLostSurface(f, &srcCopy, target, &dstCopy);
 }
 
+// On the OpenGL screen the strip is drawn from a texture made at the first
+// draw (a font may be made before the mode is set, and a mode change drops
+// every texture); without one each glyph would upload the whole strip.
+void UseTexture(FontState* f, SDL_Surface* target)
+{
+    if (target == Kelvaron.screen && kelvaron::GLActive() && !kelvaron::GLIsTexture(f->surface))
+        Kelvaron.Surface2Texture(f->surface);
+}
+
 } // namespace
 
 int Kelvaron_CFont::StringWidth(const char* text)
@@ -97,6 +107,7 @@ void Kelvaron_CFont::PutString(SDL_Surface* target, int x, int y, const char* te
 {
     if (!st_->created || !target || !text)
         return;
+    UseTexture(st_, target);
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++)
     {
         if (*p == ' ')
@@ -117,6 +128,7 @@ void Kelvaron_CFont::PutStringWithCursor(SDL_Surface* target, int x, int y, cons
         return;
     if (show && Drawable(st_, st_->cursorChar))
     {
+        UseTexture(st_, target);
         int pen = x;
         for (int i = 0; i < index && text[i]; i++)
         {

@@ -105,8 +105,6 @@ Kelvaron_CFont* WinBuiltinFont()
     }
     font->SetName(kBuiltinFontName);
     font->SetCursorChar('_');
-    if (Kelvaron.IsGL())
-        Kelvaron.Surface2Texture(font->GetSurface());
     return font;
 }
 

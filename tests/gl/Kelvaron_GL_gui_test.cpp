@@ -3,6 +3,7 @@
 #include "Kelvaron_CFont.h"
 #include "Kelvaron_CTile.h"
 #include "Kelvaron_IButton.h"
+#include "Kelvaron_Main_state.h"
 #include "Kelvaron_Windows.h"
 #include "Kelvaron_cConsole.h"
 
@@ -18,14 +19,20 @@ namespace
 using GLGui = GLTest;
 
 // Text drawn onto the OpenGL screen reads back as the software path draws it
-// onto a plain surface.
+// onto a plain surface; the strip becomes a texture once, not an upload per
+// glyph and string.
 TEST_F(GLGui, FontStringMatchesSoftwarePicture)
 {
     Kelvaron_CFont font;
     ASSERT_EQ(Kelvaron_CFont::kCreated, font.Create(KELVARON_FONT_DATA "/kelvaron_9x15.png"));
     SDL_Surface* reference = Solid(kWidth, kHeight, 0, 0, 64);
     Clear(0, 0, 64);
+    const int uploads = Kelvaron.state()->texturesAtRun;
     font.PutString(Kelvaron.screen, 2, 4, "Kg1", nullptr);
+    font.PutStringWithCursor(Kelvaron.screen, 2, 40, "Kg1", 1, nullptr, 1);
+    EXPECT_EQ(uploads, Kelvaron.state()->texturesAtRun);
+    EXPECT_TRUE(Kelvaron.IsTexture(font.GetSurface()));
+    font.PutStringWithCursor(reference, 2, 40, "Kg1", 1, nullptr, 1);
     font.PutString(reference, 2, 4, "Kg1", nullptr);
     auto shot = Shot();
     int ink = 0;
