@@ -50,9 +50,9 @@ void Step()
 void Draw(int)
 {
     SDL_Surface* s = Kelvaron.screen;
-    SDL_FillRect(s, 0, SDL_MapRGB(s->format, 24, 28, 40));
-    SDL_Rect box = {static_cast<Sint16>(gX), 300, 40, 40};
-    SDL_FillRect(s, &box, SDL_MapRGB(s->format, 240, 180, 40));
+    // Through the primitives, so the same drawing works on an OpenGL screen.
+    IPrimitives->BoxColor(s, 0, 0, Sint16(s->w), Sint16(s->h), SDL_MapRGB(s->format, 24, 28, 40));
+    IPrimitives->BoxColor(s, Sint16(gX), 300, Sint16(gX + 40), 340, SDL_MapRGB(s->format, 240, 180, 40));
 }
 
 const char* Argument(int argc, char** argv, const char* name)

@@ -43,12 +43,11 @@ void Draw(int)
     SDL_Surface* screen = Kelvaron.screen;
     float t = Kelvaron.GetLogicTime();
     t -= std::floor(t);
-    SDL_FillRect(screen, 0, SDL_MapRGB(screen->format, 16, 24, 48));
-    SDL_Rect r;
-    r.x = static_cast<Sint16>(gBox.px + (gBox.x - gBox.px) * t);
-    r.y = static_cast<Sint16>(gBox.py + (gBox.y - gBox.py) * t);
-    r.w = r.h = kBox;
-    SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, 240, 180, 40));
+    // Through the primitives, so the same drawing works on an OpenGL screen.
+    IPrimitives->BoxColor(screen, 0, 0, Sint16(screen->w), Sint16(screen->h), SDL_MapRGB(screen->format, 16, 24, 48));
+    Sint16 x = static_cast<Sint16>(gBox.px + (gBox.x - gBox.px) * t);
+    Sint16 y = static_cast<Sint16>(gBox.py + (gBox.y - gBox.py) * t);
+    IPrimitives->BoxColor(screen, x, y, Sint16(x + kBox), Sint16(y + kBox), SDL_MapRGB(screen->format, 240, 180, 40));
 }
 
 const char* Argument(int argc, char** argv, const char* name)

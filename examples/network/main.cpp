@@ -158,7 +158,8 @@ void Screenshot(const char* font, const char* path)
     Kelvaron_CFont text;
     if (!Kelvaron.SetVideoMode() || !text.Create(font))
         return;
-    SDL_FillRect(Kelvaron.screen, nullptr, SDL_MapRGB(Kelvaron.screen->format, 12, 20, 36));
+    SDL_Surface* s = Kelvaron.screen;
+    IPrimitives->BoxColor(s, 0, 0, Sint16(s->w), Sint16(s->h), SDL_MapRGB(s->format, 12, 20, 36));
     int y = 8;
     for (const std::string& line : gTranscript)
     {

@@ -60,8 +60,8 @@ void Step(World& w)
 void Fill(int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b)
 {
     SDL_Surface* screen = Kelvaron.screen;
-    SDL_Rect rect = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
-    SDL_FillRect(screen, &rect, SDL_MapRGB(screen->format, r, g, b));
+    // Through the primitives, so the same drawing works on an OpenGL screen.
+    IPrimitives->BoxColor(screen, Sint16(x), Sint16(y), Sint16(x + w), Sint16(y + h), SDL_MapRGB(screen->format, r, g, b));
 }
 
 void Draw(int)
