@@ -329,6 +329,39 @@ TEST_F(InputSessionTest, ARecordingCutOffWhileRunningReplaysItsWrittenFrames)
     EXPECT_EQ(1, Kelvaron.InputStop());
 }
 
+// Four bursts of 100 user events (SDL's queue holds fewer than 128) make
+// more bytes than the recorder holds at first between two writes to the file.
+TEST_F(InputSessionTest, BurstsOfEventsReplayInTheirFrames)
+{
+    auto play = [](bool pushing) {
+        std::vector<std::pair<int, int>> seen;   // logic frame, user code
+        SDL_Event ev;
+        for (int steps = 0; steps < 6 && Kelvaron.InputState() != 0;)
+        {
+            if (Kelvaron.Update(&ev) != 0)
+            {
+                if (ev.type == SDL_USEREVENT + 2)
+                    seen.emplace_back(steps, ev.user.code);
+                continue;
+            }
+            if (++steps <= 4 && pushing)
+                for (int i = 0; i < 100; i++)
+                    Push(User(steps * 1000 + i));
+        }
+        return seen;
+    };
+    ASSERT_EQ(1, Kelvaron.InputRecord("bursts.kvr"));
+    std::vector<std::pair<int, int>> recorded = play(true);
+    ASSERT_EQ(1, Kelvaron.InputStop());
+    ASSERT_EQ(400u, recorded.size());
+    for (std::size_t i = 1; i < recorded.size(); i++)
+        ASSERT_LT(recorded[i - 1], recorded[i]);   // in order, none twice
+
+    ASSERT_EQ(1, Kelvaron.InputReplay("bursts.kvr", 0));
+    EXPECT_EQ(recorded, play(false));
+    Kelvaron.InputStop();
+}
+
 // Recordings made in memory: a header, frames of events, the closing record.
 struct Recording
 {
