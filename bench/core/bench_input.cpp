@@ -110,8 +110,8 @@ SDL_Event StreamEvent(long i)
 // frame, rendered it and come back with nothing to do. The pass that first
 // sees the new time finds nothing due (the time system reads the clock at
 // the end of a pass); should float rounding leave the frame short of due,
-// the clock moves on by a millisecond.
-void ProgramFrame(long frame, long* pushed)
+// the clock moves on by a millisecond. The result: Update calls made.
+long ProgramFrame(long frame, long* pushed)
 {
     long due = (frame + 1) * kEventsPerSecond / kRate;
     for (; *pushed < due; ++*pushed)
@@ -122,8 +122,9 @@ void ProgramFrame(long frame, long* pushed)
     gVirtualMs = static_cast<Uint32>((frame * 1000 + kRate - 1) / kRate);
     bool logic = false;
     int idle = 0;
+    long calls = 0;
     SDL_Event ev;
-    for (;;)
+    for (;; calls++)
     {
         if (Kelvaron.Update(&ev) == 0)
         {
@@ -133,7 +134,7 @@ void ProgramFrame(long frame, long* pushed)
         if (ev.type != kFrameEvent || ev.user.code != 0)
             continue;   // an event delivered or a render pass
         if (logic)
-            break;
+            return calls + 1;
         if (++idle == 2)
         {
             gVirtualMs++;
@@ -156,15 +157,16 @@ void UpdateFrameBench(benchmark::State& state, bool recording)
     Kelvaron.mtfriendly = 0;
     if (recording && Kelvaron.InputRecord("bench.kvr") != 1)
         state.SkipWithError("InputRecord failed");
-    long frame = 0, pushed = 0;
+    long frame = 0, pushed = 0, calls = 0;
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
-        ProgramFrame(frame++, &pushed);
+        calls += ProgramFrame(frame++, &pushed);
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
     }
     state.counters["logic frames"] = ITimeSystem->GetLogicFrames();
+    state.counters["Update calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
     state.counters["events/s"] = kEventsPerSecond;
     if (recording && Kelvaron.InputStop() != 1)
         state.SkipWithError("InputStop failed");
@@ -244,7 +246,7 @@ int main(int argc, char** argv)
                                      UpdateFrameBench, recording)
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime()
-            ->Iterations(6000);   // a hundred seconds of the program
+            ->Iterations(36000);   // ten minutes of the program
     benchmark::RegisterBenchmark("ReplayUnpaced/10min_60Hz", ReplayBench)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
