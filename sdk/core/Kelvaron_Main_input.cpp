@@ -288,12 +288,9 @@ void RecordEvent(InputSession* s, const SDL_Event& ev)
     Apply(s, ev);
 }
 
-// Reads a whole file of at most kMaxRecordingBytes; false when it cannot.
-bool ReadWhole(const char* path, std::vector<std::uint8_t>* out, long* size)
+// Reads all of an open file of at most kMaxRecordingBytes; false when it cannot.
+bool ReadAll(FILE* f, std::vector<std::uint8_t>* out, long* size)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
     bool ok = fseek(f, 0, SEEK_END) == 0 && (*size = ftell(f)) >= 0 && *size <= kMaxRecordingBytes &&
               fseek(f, 0, SEEK_SET) == 0;
     if (ok)
@@ -301,6 +298,16 @@ bool ReadWhole(const char* path, std::vector<std::uint8_t>* out, long* size)
         out->resize(static_cast<std::size_t>(*size));
         ok = fread(out->data(), 1, out->size(), f) == out->size();
     }
+    return ok;
+}
+
+// The same by name.
+bool ReadWhole(const char* path, std::vector<std::uint8_t>* out, long* size)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    bool ok = ReadAll(f, out, size);
     fclose(f);
     return ok;
 }
@@ -320,7 +327,8 @@ const char* ParseError(kelvaron::InputParse result)
 
 // Writes the closing record and closes the file; *written receives the
 // whole file as it was written. The checksum is taken here, over the file
-// read back, rather than over every record on its way out of Update.
+// read back through its own handle (the path may name another file by now),
+// rather than over every record on its way out of Update.
 bool FinishFile(InputSession* s, std::vector<std::uint8_t>* written)
 {
     kelvaron::ByteWriter end;
@@ -328,7 +336,7 @@ bool FinishFile(InputSession* s, std::vector<std::uint8_t>* written)
     Append(s, end);
     Flush(s);
     long size = 0;
-    bool ok = !s->writeFailed && ReadWhole(s->path.c_str(), written, &size);
+    bool ok = !s->writeFailed && ReadAll(s->file, written, &size) && fseek(s->file, 0, SEEK_END) == 0;
     if (ok)
     {
         kelvaron::ByteWriter crc;
@@ -422,7 +430,7 @@ int Kelvaron_Main::InputRecord(const char* path)
         ILogSystem.Msg(0, " . [Kelvaron.InputRecord('%s')] Error: recording %s.\n", path, problem);
         return 0;
     }
-    FILE* f = fopen(path, "wb");
+    FILE* f = fopen(path, "w+b");   // read back when it is closed
     if (!f)
     {
         ILogSystem.Msg(0, " . [Kelvaron.InputRecord('%s')] Error: cannot create the file.\n", path);

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -327,6 +328,25 @@ TEST_F(InputSessionTest, ARecordingCutOffWhileRunningReplaysItsWrittenFrames)
     EXPECT_EQ(1, Kelvaron.InputReplay("crashed.kvr", 0));
     EXPECT_NE(std::string::npos, LogBody().find("Warning: the recording was cut off after 100 complete frames"));
     EXPECT_EQ(1, Kelvaron.InputStop());
+}
+
+// The closing checksum covers the file written, wherever its name now points.
+TEST_F(InputSessionTest, ARecordingRenamedWhileRunningIsClosedComplete)
+{
+    ASSERT_EQ(1, Kelvaron.InputRecord("first.kvr"));
+    SDL_Event ev;
+    for (int steps = 0; steps < 3;)
+        if (Kelvaron.Update(&ev) == 0 && ++steps == 2)
+            Push(Key(SDL_KEYDOWN, SDLK_q));
+    ASSERT_EQ(0, std::rename("first.kvr", "second.kvr"));
+    kelvaron_test::WriteFile("first.kvr", "not this one");
+    ASSERT_EQ(1, Kelvaron.InputStop());
+    std::string bytes = kelvaron_test::ReadFile("second.kvr");
+    kelvaron::InputRecordingInfo info;
+    ASSERT_EQ(kelvaron::kInputComplete,
+              kelvaron::InputParseRecording(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &info));
+    EXPECT_EQ(3u, info.frames);
+    EXPECT_EQ("not this one", kelvaron_test::ReadFile("first.kvr"));
 }
 
 // Four bursts of 100 user events (SDL's queue holds fewer than 128) make
