@@ -1,8 +1,14 @@
 // Input recording and replay: Update in a 60 Hz program that receives 100
-// events per second, with recording off and on side by side, measured two
-// ways (below);
-// and an unpaced replay of a ten-minute recording at 60 logic frames per
-// second with an empty render callback, as a multiple of real time.
+// events per second, with recording off and on side by side; and an unpaced
+// replay of a ten-minute recording at 60 logic frames per second with an
+// empty render callback, as a multiple of real time.
+//
+// The Update benchmarks run on a clock of their own (SDL_GetTicks below), so
+// each program frame makes the same Update calls in every run and under
+// valgrind: callgrind's instruction counts of Kelvaron_Main::Update are
+// exact, and the wall times of the two modes differ only by the recording:
+//   valgrind --tool=callgrind --toggle-collect='Kelvaron_Main::Update(SDL_Event*)'
+//            bench_input --benchmark_filter=UpdateFrame/recording_off
 #include "Kelvaron.h"
 #include "sdk/core/Kelvaron_Main_input_codec.h"
 
@@ -10,12 +16,11 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +32,25 @@ const int kRate = 60;
 const int kEventsPerSecond = 100;
 const int kReplaySeconds = 600;
 const Uint8 kFrameEvent = 30;
+
+// ms; while set, SDL_GetTicks reads this instead of the real clock.
+bool gVirtualClock = false;
+Uint32 gVirtualMs = 0;
+
+} // namespace
+
+// Every SDL_GetTicks of the process (the time system's clock included) comes
+// here: the executable's definition is found before libSDL's.
+extern "C" Uint32 SDL_GetTicks(void)
+{
+    if (gVirtualClock)
+        return gVirtualMs;
+    static Uint32 (*real)(void) = reinterpret_cast<Uint32 (*)(void)>(dlsym(RTLD_NEXT, "SDL_GetTicks"));
+    return real ? real() : 0;
+}
+
+namespace
+{
 
 void EmptyRender(int) {}
 
@@ -52,17 +76,24 @@ bool OpenScreen(benchmark::State& state)
     return true;
 }
 
-// Event i of the stream: arrow keys going down and up, and mouse motion.
+// Event i of the stream, five kinds in turn: a key going down, the mouse
+// moving, the key going up, the mouse moving, a button going down or up.
 SDL_Event StreamEvent(long i)
 {
     SDL_Event e;
     std::memset(&e, 0, sizeof(e));
-    switch (i % 3)
+    switch (i % 5)
     {
     case 0:
-    case 1:
-        e.type = i % 3 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = static_cast<SDLKey>(SDLK_UP + (i / 3) % 4);
+    case 2:
+        e.type = i % 5 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = static_cast<SDLKey>(SDLK_UP + (i / 5) % 4);
+        break;
+    case 4:
+        e.type = (i / 5) % 2 == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<Uint16>(i % 640);
+        e.button.y = static_cast<Uint16>(i % 400);
         break;
     default:
         e.type = SDL_MOUSEMOTION;
@@ -73,66 +104,74 @@ SDL_Event StreamEvent(long i)
     return e;
 }
 
-double ThreadSeconds()
+// One program frame, as a game's loop runs it: the frame's events are
+// queued and the clock reaches the frame's start (ms, rounded up); then
+// Update is called until it has delivered the events, asked for the logic
+// frame, rendered it and come back with nothing to do. The pass that first
+// sees the new time finds nothing due (the time system reads the clock at
+// the end of a pass); should float rounding leave the frame short of due,
+// the clock moves on by a millisecond. The result: Update calls made.
+long ProgramFrame(long frame, long* pushed)
 {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    long due = (frame + 1) * kEventsPerSecond / kRate;
+    for (; *pushed < due; ++*pushed)
+    {
+        SDL_Event e = StreamEvent(*pushed);
+        SDL_PushEvent(&e);
+    }
+    gVirtualMs = static_cast<Uint32>((frame * 1000 + kRate - 1) / kRate);
+    bool logic = false;
+    int idle = 0;
+    long calls = 0;
+    SDL_Event ev;
+    for (;; calls++)
+    {
+        if (Kelvaron.Update(&ev) == 0)
+        {
+            logic = true;   // the program's logic would run here
+            continue;
+        }
+        if (ev.type != kFrameEvent || ev.user.code != 0)
+            continue;   // an event delivered or a render pass
+        if (logic)
+            return calls + 1;
+        if (++idle == 2)
+        {
+            gVirtualMs++;
+            idle = 0;
+        }
+    }
 }
 
-// One iteration is one logic frame of the program: the events due in it are
-// pushed, then Update runs until it asks for the frame's logic.
-//   sleeping: mtfriendly 1 as in the SDK's examples; the iteration time is
-//     the thread's CPU time for the whole frame, every pass included.
-//   not sleeping: mtfriendly 0; the iteration time is the wall time of the
-//     calls that deliver an event, run the logic step or render, without the
-//     passes that only find nothing due yet (the loop waiting for the clock).
-// The median frame is reported too: on a busy machine the mean suffers from
-// every preemption.
-void UpdateBench(benchmark::State& state, bool recording, bool sleeping)
+// One iteration is one program frame; the manual time is the wall time of
+// its Update calls (the queueing of its events left out).
+void UpdateFrameBench(benchmark::State& state, bool recording)
 {
+    gVirtualMs = 0;
+    gVirtualClock = true;
     if (!OpenScreen(state))
-        return;
-    Kelvaron.mtfriendly = sleeping ? 1 : 0;
-    if (recording && Kelvaron.InputRecord("bench.kvr") != 1)
     {
-        state.SkipWithError("InputRecord failed");
-        Kelvaron.Quit();
+        gVirtualClock = false;
         return;
     }
-    long frame = 0, pushed = 0;
-    std::vector<double> frames;   // s per logic frame
-    SDL_Event ev;
+    Kelvaron.mtfriendly = 0;
+    if (recording && Kelvaron.InputRecord("bench.kvr") != 1)
+        state.SkipWithError("InputRecord failed");
+    long frame = 0, pushed = 0, calls = 0;
     for (auto _ : state)
     {
-        long due = (frame + 1) * kEventsPerSecond / kRate;
-        for (; pushed < due; pushed++)
-        {
-            SDL_Event e = StreamEvent(pushed);
-            SDL_PushEvent(&e);
-        }
-        double work = 0, cpu = ThreadSeconds();
-        for (;;)
-        {
-            auto start = std::chrono::steady_clock::now();
-            int r = Kelvaron.Update(&ev);
-            std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            if (r == 0 || ev.type != kFrameEvent || ev.user.code == 1)
-                work += took.count();
-            if (r == 0)
-                break;
-        }
-        double t = sleeping ? ThreadSeconds() - cpu : work;
-        state.SetIterationTime(t);
-        frames.push_back(t);
-        frame++;
+        auto start = std::chrono::steady_clock::now();
+        calls += ProgramFrame(frame++, &pushed);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
     }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_us"] = frames.empty() ? 0 : frames[frames.size() / 2] * 1e6;
+    state.counters["logic frames"] = ITimeSystem->GetLogicFrames();
+    state.counters["Update calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
     state.counters["events/s"] = kEventsPerSecond;
     if (recording && Kelvaron.InputStop() != 1)
         state.SkipWithError("InputStop failed");
     Kelvaron.Quit();
+    gVirtualClock = false;
 }
 
 // A ten-minute recording made directly with the codec.
@@ -202,16 +241,12 @@ int main(int argc, char** argv)
     char dir[] = "/tmp/kelvaron-bench-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0)
         return 1;
-    for (bool sleeping : {true, false})
-        for (bool recording : {false, true})
-        {
-            std::string name = std::string(sleeping ? "Update60Hz_cpu" : "Update60Hz_workcalls") +
-                               (recording ? "/recording_on" : "/recording_off");
-            benchmark::RegisterBenchmark(name.c_str(), UpdateBench, recording, sleeping)
-                ->Unit(benchmark::kMicrosecond)
-                ->UseManualTime()
-                ->Iterations(600);   // ten seconds of the program
-        }
+    for (bool recording : {false, true})
+        benchmark::RegisterBenchmark(recording ? "UpdateFrame/recording_on" : "UpdateFrame/recording_off",
+                                     UpdateFrameBench, recording)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime()
+            ->Iterations(36000);   // ten minutes of the program
     benchmark::RegisterBenchmark("ReplayUnpaced/10min_60Hz", ReplayBench)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()

@@ -15,6 +15,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,15 +39,17 @@ struct InputSession
     int buttons;                // SDL button mask
     int modifiers;              // SDLMod bits of the last key event
 
-    // Recording.
+    // Recording. Events are encoded straight into `out` behind the running
+    // frame's start, whose count is filled in when the frame closes.
     FILE* file;                 // owned; null when not recording
-    uLong crc;                  // CRC-32 of every byte written so far
     bool writeFailed;
     bool overflowWarned;
-    kelvaron::ByteWriter frame; // encoded events of the running frame
-    unsigned frameEvents;
-    kelvaron::ByteWriter out;   // encoded records not yet given to the file
-    std::uint32_t frames;       // frames encoded
+    std::vector<std::uint8_t> out;   // records not yet given to the file; its size is room, `used` the content
+    std::size_t used;           // bytes of out in use
+    std::size_t frameAt;        // offset in out of the running frame's start
+    unsigned frameEvents;       // events in the running frame
+    std::uint32_t frames;       // frames closed
+    int flushIn;                // frames to close before the next write to the file
 
     // Replay.
     std::vector<std::uint8_t> data;   // the whole recording
@@ -63,6 +66,7 @@ namespace
 {
 
 const long kMaxRecordingBytes = 64L * 1024 * 1024;
+const std::size_t kFirstRoom = 4096;   // bytes: a second of busy input fits without growing
 const std::uint64_t kTickBase = 1000000;   // ms: GetKeyPressed's logic clock starts well past any delay
 
 InputSession* Session(Kelvaron_Main& k) { return k.state()->input; }
@@ -106,16 +110,29 @@ void Apply(InputSession* s, const SDL_Event& ev)
     }
 }
 
-// Gives the encoded records to the file and the file to the disk.
+// Room for n more bytes behind the records in use. The buffer only grows
+// (doubling): a recording allocates while its busiest second is new.
+std::uint8_t* Room(InputSession* s, std::size_t n)
+{
+    if (s->out.size() - s->used < n)
+        s->out.resize(std::max(s->out.size() * 2, s->used + n));
+    return s->out.data() + s->used;
+}
+
+void Append(InputSession* s, kelvaron::ByteWriter& bytes)
+{
+    std::memcpy(Room(s, bytes.size()), bytes.data().data(), bytes.size());
+    s->used += bytes.size();
+}
+
+// Gives the records in use to the file and the file to the disk.
 void Flush(InputSession* s)
 {
-    std::vector<std::uint8_t>& bytes = s->out.data();
-    s->crc = crc32(s->crc, bytes.data(), static_cast<uInt>(bytes.size()));
-    if (!s->writeFailed && !bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), s->file) != bytes.size())
+    if (!s->writeFailed && s->used != 0 && fwrite(s->out.data(), 1, s->used, s->file) != s->used)
         s->writeFailed = true;
     if (!s->writeFailed && fflush(s->file) != 0)
         s->writeFailed = true;
-    bytes.clear();
+    s->used = 0;
 }
 
 void WriteHeader(InputSession* s)
@@ -129,21 +146,38 @@ void WriteHeader(InputSession* s)
     h.mouseY = s->mouseY;
     h.buttons = s->buttons;
     std::memcpy(h.keys, s->keys, sizeof(h.keys));
-    kelvaron::InputEncodeHeader(s->out, h);
+    kelvaron::ByteWriter header;
+    kelvaron::InputEncodeHeader(header, h);
+    Append(s, header);
     Flush(s);
 }
 
-// Closes the running frame. Once per second of logic time the frames reach
-// the file (a write per frame would cost more than the rest of the logic
-// step), so a crash loses at most that last second.
-void WriteFrame(InputSession* s)
+void OpenFrame(InputSession* s)
 {
-    kelvaron::InputEncodeFrame(s->out, s->frame.data().data(), s->frame.size(), s->frameEvents);
-    s->frame.data().clear();
+    Room(s, kelvaron::kInputFrameStartSize);
+    s->frameAt = s->used;
+    s->used += kelvaron::kInputFrameStartSize;
     s->frameEvents = 0;
+}
+
+void CloseFrame(InputSession* s)
+{
+    kelvaron::InputEncodeFrameStart(s->out.data() + s->frameAt, s->frameEvents);
     s->frames++;
-    if (s->frames % static_cast<std::uint32_t>(s->logicRate) == 0)
+}
+
+// Closes the running frame and opens the next. Once per second of logic time
+// the frames reach the file (a write per frame would cost more than the rest
+// of the logic step), so a crash loses at most that last second.
+void NextFrame(InputSession* s)
+{
+    CloseFrame(s);
+    if (--s->flushIn == 0)
+    {
         Flush(s);
+        s->flushIn = s->logicRate;
+    }
+    OpenFrame(s);
 }
 
 // The session's snapshot from the live one, as the recording starts.
@@ -162,6 +196,7 @@ void StartRecording(InputSession* s, Kelvaron_Main& k, const Uint8* liveKeys)
 {
     TakeLiveSnapshot(s, k, liveKeys);
     WriteHeader(s);
+    OpenFrame(s);
     k.RandSeed(s->seed);
 }
 
@@ -234,9 +269,11 @@ int PollReplay(InputSession* s, SDL_Event* ev)
     return 1;
 }
 
+// Encoded in place; kept only when its type is recorded and the frame has room.
 void RecordEvent(InputSession* s, const SDL_Event& ev)
 {
-    if (!kelvaron::InputIsRecorded(ev.type))
+    std::size_t n = kelvaron::InputEncodeEventAt(Room(s, kelvaron::kInputMaxEventSize), ev);
+    if (n == 0)
         return;
     if (s->frameEvents >= kelvaron::kInputMaxFrameEvents)
     {
@@ -246,17 +283,14 @@ void RecordEvent(InputSession* s, const SDL_Event& ev)
         s->overflowWarned = true;
         return;
     }
-    kelvaron::InputEncodeEvent(s->frame, ev);
+    s->used += n;
     s->frameEvents++;
     Apply(s, ev);
 }
 
-// Reads a whole file of at most kMaxRecordingBytes; false when it cannot.
-bool ReadWhole(const char* path, std::vector<std::uint8_t>* out, long* size)
+// Reads all of an open file of at most kMaxRecordingBytes; false when it cannot.
+bool ReadAll(FILE* f, std::vector<std::uint8_t>* out, long* size)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
     bool ok = fseek(f, 0, SEEK_END) == 0 && (*size = ftell(f)) >= 0 && *size <= kMaxRecordingBytes &&
               fseek(f, 0, SEEK_SET) == 0;
     if (ok)
@@ -264,6 +298,16 @@ bool ReadWhole(const char* path, std::vector<std::uint8_t>* out, long* size)
         out->resize(static_cast<std::size_t>(*size));
         ok = fread(out->data(), 1, out->size(), f) == out->size();
     }
+    return ok;
+}
+
+// The same by name.
+bool ReadWhole(const char* path, std::vector<std::uint8_t>* out, long* size)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    bool ok = ReadAll(f, out, size);
     fclose(f);
     return ok;
 }
@@ -281,6 +325,32 @@ const char* ParseError(kelvaron::InputParse result)
     }
 }
 
+// Writes the closing record and closes the file; *written receives the
+// whole file as it was written. The checksum is taken here, over the file
+// read back through its own handle (the path may name another file by now),
+// rather than over every record on its way out of Update.
+bool FinishFile(InputSession* s, std::vector<std::uint8_t>* written)
+{
+    kelvaron::ByteWriter end;
+    kelvaron::InputEncodeTrailerStart(end, s->frames);
+    Append(s, end);
+    Flush(s);
+    long size = 0;
+    bool ok = !s->writeFailed && ReadAll(s->file, written, &size) && fseek(s->file, 0, SEEK_END) == 0;
+    if (ok)
+    {
+        kelvaron::ByteWriter crc;
+        crc.U32LE(static_cast<std::uint32_t>(
+            crc32(crc32(0L, Z_NULL, 0), written->data(), static_cast<uInt>(written->size()))));
+        written->insert(written->end(), crc.data().begin(), crc.data().end());
+        Append(s, crc);
+        Flush(s);
+    }
+    bool closed = fclose(s->file) == 0;
+    s->file = 0;
+    return ok && closed && !s->writeFailed;
+}
+
 int CloseRecording(InputSession* s, Kelvaron_Main& k)
 {
     if (!s->started)
@@ -289,22 +359,15 @@ int CloseRecording(InputSession* s, Kelvaron_Main& k)
         WriteHeader(s);
     }
     else
-        WriteFrame(s);
-    kelvaron::InputEncodeTrailerStart(s->out, s->frames);
-    Flush(s);
-    s->out.U32LE(static_cast<std::uint32_t>(s->crc));
-    Flush(s);
-    bool closed = fclose(s->file) == 0;
-    s->file = 0;
+        CloseFrame(s);
+    std::vector<std::uint8_t> back;
+    bool written = FinishFile(s, &back);
     s->mode = 0;
     s->repeatReset = true;
-    std::vector<std::uint8_t>().swap(s->frame.data());
-    std::vector<std::uint8_t>().swap(s->out.data());
-    std::vector<std::uint8_t> back;
-    long size = 0;
+    std::vector<std::uint8_t>().swap(s->out);
+    s->used = 0;
     kelvaron::InputRecordingInfo info;
-    if (closed && !s->writeFailed && ReadWhole(s->path.c_str(), &back, &size) &&
-        kelvaron::InputParseRecording(back.data(), back.size(), &info) == kelvaron::kInputComplete &&
+    if (written && kelvaron::InputParseRecording(back.data(), back.size(), &info) == kelvaron::kInputComplete &&
         info.frames == s->frames)
     {
         ILogSystem.Msg(5, " . [Kelvaron.InputStop()] Info: '%s' holds %u recorded frames.\n", s->path.c_str(),
@@ -340,6 +403,8 @@ void InputSessionDestroy(InputSession* s)
 {
     if (s && s->file)
     {
+        if (s->started)
+            s->used = s->frameAt;   // whole frames only
         Flush(s);
         fclose(s->file);
     }
@@ -365,7 +430,7 @@ int Kelvaron_Main::InputRecord(const char* path)
         ILogSystem.Msg(0, " . [Kelvaron.InputRecord('%s')] Error: recording %s.\n", path, problem);
         return 0;
     }
-    FILE* f = fopen(path, "wb");
+    FILE* f = fopen(path, "w+b");   // read back when it is closed
     if (!f)
     {
         ILogSystem.Msg(0, " . [Kelvaron.InputRecord('%s')] Error: cannot create the file.\n", path);
@@ -378,12 +443,12 @@ int Kelvaron_Main::InputRecord(const char* path)
     s->logicRate = ITimeSystem->GetDesiredLFR();
     s->renderRate = ITimeSystem->GetDesiredRFR();
     s->seed = NewSeed();
-    s->crc = crc32(0L, Z_NULL, 0);
     s->writeFailed = s->overflowWarned = false;
-    s->frame.data().clear();
-    s->out.data().clear();
+    s->out.resize(kFirstRoom);
+    s->used = 0;
     s->frameEvents = 0;
     s->frames = 0;
+    s->flushIn = s->logicRate;
     ILogSystem.Msg(5, " . [Kelvaron.InputRecord('%s')] Info: recording at %d logic and %d render frames per second, "
                       "seed %u.\n", path, s->logicRate, s->renderRate, s->seed);
     return 1;
@@ -509,7 +574,7 @@ void InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat)
             StartReplay(s, k);
     }
     else if (s->mode == 1)
-        WriteFrame(s);
+        NextFrame(s);
     else
     {
         SkipRest(s);

@@ -21,6 +21,18 @@ const int kMaxRenderRate = 120;
 
 bool IsUser(Uint8 type) { return type >= SDL_USEREVENT && type < SDL_NUMEVENTS; }
 
+void Put16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::uint8_t* p, std::uint32_t v)
+{
+    Put16(p, static_cast<std::uint16_t>(v));
+    Put16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
 std::uint32_t Crc(const std::uint8_t* data, std::size_t size)
 {
     return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
@@ -121,54 +133,70 @@ void InputEncodeHeader(ByteWriter& out, const InputHeader& h)
 
 bool InputEncodeEvent(ByteWriter& out, const SDL_Event& ev)
 {
-    if (!InputIsRecorded(ev.type))
-        return false;
-    out.U8(ev.type);
+    std::uint8_t bytes[kInputMaxEventSize];
+    std::size_t n = InputEncodeEventAt(bytes, ev);
+    out.Bytes(bytes, n);
+    return n != 0;
+}
+
+std::size_t InputEncodeEventAt(std::uint8_t* p, const SDL_Event& ev)
+{
+    p[0] = ev.type;
     switch (ev.type)
     {
     case SDL_ACTIVEEVENT:
-        out.U8(ev.active.gain);
-        out.U8(ev.active.state);
-        break;
+        p[1] = ev.active.gain;
+        p[2] = ev.active.state;
+        return 3;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        out.U8(ev.key.keysym.scancode);
-        out.U16LE(static_cast<std::uint16_t>(ev.key.keysym.sym));
-        out.U16LE(static_cast<std::uint16_t>(ev.key.keysym.mod));
-        out.U16LE(ev.key.keysym.unicode);
-        break;
+        p[1] = ev.key.keysym.scancode;
+        Put16(p + 2, static_cast<std::uint16_t>(ev.key.keysym.sym));
+        Put16(p + 4, static_cast<std::uint16_t>(ev.key.keysym.mod));
+        Put16(p + 6, ev.key.keysym.unicode);
+        return 8;
     case SDL_MOUSEMOTION:
-        out.U8(ev.motion.state);
-        out.U16LE(ev.motion.x);
-        out.U16LE(ev.motion.y);
-        out.I16LE(ev.motion.xrel);
-        out.I16LE(ev.motion.yrel);
-        break;
+        p[1] = ev.motion.state;
+        Put16(p + 2, ev.motion.x);
+        Put16(p + 4, ev.motion.y);
+        Put16(p + 6, static_cast<std::uint16_t>(ev.motion.xrel));
+        Put16(p + 8, static_cast<std::uint16_t>(ev.motion.yrel));
+        return 10;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        out.U8(ev.button.button);
-        out.U16LE(ev.button.x);
-        out.U16LE(ev.button.y);
-        break;
-    case SDL_QUIT: break;
-    default:   // user events: the code and both words as they are
-        out.I32LE(ev.user.code);
-        for (void* word : {ev.user.data1, ev.user.data2})
-        {
-            std::uint64_t v = reinterpret_cast<std::uintptr_t>(word);
-            out.U32LE(static_cast<std::uint32_t>(v));
-            out.U32LE(static_cast<std::uint32_t>(v >> 32));
-        }
-        break;
+        p[1] = ev.button.button;
+        Put16(p + 2, ev.button.x);
+        Put16(p + 4, ev.button.y);
+        return 6;
+    case SDL_QUIT: return 1;
+    default: break;
     }
-    return true;
+    if (!IsUser(ev.type))
+        return 0;
+    // User events: the code and both words as they are.
+    Put32(p + 1, static_cast<std::uint32_t>(ev.user.code));
+    std::uint64_t words[2] = {reinterpret_cast<std::uintptr_t>(ev.user.data1),
+                              reinterpret_cast<std::uintptr_t>(ev.user.data2)};
+    for (int w = 0; w < 2; w++)
+    {
+        Put32(p + 5 + 8 * w, static_cast<std::uint32_t>(words[w]));
+        Put32(p + 9 + 8 * w, static_cast<std::uint32_t>(words[w] >> 32));
+    }
+    return kInputMaxEventSize;
 }
 
 void InputEncodeFrame(ByteWriter& out, const std::uint8_t* events, std::size_t bytes, unsigned count)
 {
-    out.U8(kFrameTag);
-    out.U16LE(static_cast<std::uint16_t>(count));
+    std::uint8_t start[kInputFrameStartSize];
+    InputEncodeFrameStart(start, count);
+    out.Bytes(start, sizeof(start));
     out.Bytes(events, bytes);
+}
+
+void InputEncodeFrameStart(std::uint8_t* p, unsigned count)
+{
+    p[0] = kFrameTag;
+    Put16(p + 1, static_cast<std::uint16_t>(count));
 }
 
 void InputEncodeTrailerStart(ByteWriter& out, std::uint32_t frames)

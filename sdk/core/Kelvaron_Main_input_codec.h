@@ -47,6 +47,8 @@ const int kInputKeys = 323;                  // SDL key codes 0..322
 const std::size_t kInputHeaderSize = 66;
 const std::size_t kInputTrailerSize = 9;
 const unsigned kInputMaxFrameEvents = 65535;
+const std::size_t kInputFrameStartSize = 3;
+const std::size_t kInputMaxEventSize = 21;   // a user event: type, code and two 64-bit words
 
 struct InputHeader
 {
@@ -84,8 +86,13 @@ bool InputIsRecorded(Uint8 type);
 void InputEncodeHeader(ByteWriter& out, const InputHeader& h);
 // Appends one recorded event; false (nothing written) for other types.
 bool InputEncodeEvent(ByteWriter& out, const SDL_Event& ev);
+// The same into p (room for kInputMaxEventSize bytes): the bytes written, 0
+// for types the recording does not keep. The recorder's per-event path.
+std::size_t InputEncodeEventAt(std::uint8_t* p, const SDL_Event& ev);
 // A whole frame from the already encoded events of it.
 void InputEncodeFrame(ByteWriter& out, const std::uint8_t* events, std::size_t bytes, unsigned count);
+// A frame's tag and event count into p (kInputFrameStartSize bytes); its events follow.
+void InputEncodeFrameStart(std::uint8_t* p, unsigned count);
 // The closing record; crc covers every byte written before it plus its first five bytes.
 void InputEncodeTrailerStart(ByteWriter& out, std::uint32_t frames);
 

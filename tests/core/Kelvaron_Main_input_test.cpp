@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -327,6 +328,58 @@ TEST_F(InputSessionTest, ARecordingCutOffWhileRunningReplaysItsWrittenFrames)
     EXPECT_EQ(1, Kelvaron.InputReplay("crashed.kvr", 0));
     EXPECT_NE(std::string::npos, LogBody().find("Warning: the recording was cut off after 100 complete frames"));
     EXPECT_EQ(1, Kelvaron.InputStop());
+}
+
+// The closing checksum covers the file written, wherever its name now points.
+TEST_F(InputSessionTest, ARecordingRenamedWhileRunningIsClosedComplete)
+{
+    ASSERT_EQ(1, Kelvaron.InputRecord("first.kvr"));
+    SDL_Event ev;
+    for (int steps = 0; steps < 3;)
+        if (Kelvaron.Update(&ev) == 0 && ++steps == 2)
+            Push(Key(SDL_KEYDOWN, SDLK_q));
+    ASSERT_EQ(0, std::rename("first.kvr", "second.kvr"));
+    kelvaron_test::WriteFile("first.kvr", "not this one");
+    ASSERT_EQ(1, Kelvaron.InputStop());
+    std::string bytes = kelvaron_test::ReadFile("second.kvr");
+    kelvaron::InputRecordingInfo info;
+    ASSERT_EQ(kelvaron::kInputComplete,
+              kelvaron::InputParseRecording(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &info));
+    EXPECT_EQ(3u, info.frames);
+    EXPECT_EQ("not this one", kelvaron_test::ReadFile("first.kvr"));
+}
+
+// Four bursts of 100 user events (SDL's queue holds fewer than 128) make
+// more bytes than the recorder holds at first between two writes to the file.
+TEST_F(InputSessionTest, BurstsOfEventsReplayInTheirFrames)
+{
+    auto play = [](bool pushing) {
+        std::vector<std::pair<int, int>> seen;   // logic frame, user code
+        SDL_Event ev;
+        for (int steps = 0; steps < 6 && Kelvaron.InputState() != 0;)
+        {
+            if (Kelvaron.Update(&ev) != 0)
+            {
+                if (ev.type == SDL_USEREVENT + 2)
+                    seen.emplace_back(steps, ev.user.code);
+                continue;
+            }
+            if (++steps <= 4 && pushing)
+                for (int i = 0; i < 100; i++)
+                    Push(User(steps * 1000 + i));
+        }
+        return seen;
+    };
+    ASSERT_EQ(1, Kelvaron.InputRecord("bursts.kvr"));
+    std::vector<std::pair<int, int>> recorded = play(true);
+    ASSERT_EQ(1, Kelvaron.InputStop());
+    ASSERT_EQ(400u, recorded.size());
+    for (std::size_t i = 1; i < recorded.size(); i++)
+        ASSERT_LT(recorded[i - 1], recorded[i]);   // in order, none twice
+
+    ASSERT_EQ(1, Kelvaron.InputReplay("bursts.kvr", 0));
+    EXPECT_EQ(recorded, play(false));
+    Kelvaron.InputStop();
 }
 
 // Recordings made in memory: a header, frames of events, the closing record.
