@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 
+#include <cctype>
 #include <memory>
 
 namespace
@@ -222,6 +223,32 @@ TEST_P(NetworkCallback, DecidesEchoAndRelay)
 
 INSTANTIATE_TEST_SUITE_P(Cases, NetworkCallback, ::testing::ValuesIn(kCallbackCases),
                          [](const ::testing::TestParamInfo<CallbackCase>& i) { return std::string(i.param.name); });
+
+int Shout(char* data, int size)
+{
+    for (int i = 0; i < size; i++)
+        data[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(data[i])));
+    return 1;
+}
+
+// What the callback leaves in the payload is what goes out, with a check
+// that matches it, to the sender and to the others.
+TEST_F(NetworkSession, CallbackChangesAreSentWithMatchingChecks)
+{
+    INetwork->SetCoreServerCallback(Shout);
+    StartServer();
+    std::unique_ptr<RawPeer> a = Peer("a"), b = Peer("b");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->Send(64, 66, 0, "move left"));
+    Message m;
+    ASSERT_TRUE(b->ReadUntil(64, 64, &m));
+    EXPECT_EQ("MOVE LEFT", m.payload);
+    EXPECT_TRUE(b->checkOk && b->sequenceOk);
+    ASSERT_TRUE(a->ReadUntil(64, 68, &m));
+    EXPECT_EQ("MOVE LEFT", m.payload);
+    EXPECT_TRUE(a->checkOk && a->sequenceOk);
+    INetwork->SetCoreServerCallback(nullptr);
+}
 
 TEST_F(NetworkSession, ClientListReachesClientAndServer)
 {
