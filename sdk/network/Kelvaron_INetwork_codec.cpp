@@ -1,7 +1,7 @@
 #include "Kelvaron_INetwork_codec.h"
 
-#include "Kelvaron_Main.h"
 #include "sdk/core/internal/ByteReader.h"
+#include "sdk/dpf/dpf_crc.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -25,6 +25,9 @@ NET_ScrambleKeys g_keys = kDefaultKeys;
 const std::size_t kInitialPayload = 64 * 1024;
 const std::size_t kPiece = 32 * 1024;     // a multiple of 4 that stays in the cache
 const std::size_t kSpareBuffers = 2;      // per reader, set aside while others send them
+// Bytes taken from the socket at once: large enough for few calls, small
+// enough to be unscrambled and summed while they are still in the cache.
+const std::size_t kReadPiece = 256 * 1024;
 
 void PutU16(std::uint8_t* p, std::uint16_t v)
 {
@@ -38,31 +41,50 @@ void PutU32(std::uint8_t* p, std::uint32_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The library's CRC-32 (zlib's), with the package layer's folding code path
+// where the processor has one: payloads of megabytes are summed on every hop.
 std::uint32_t Crc(const std::uint8_t* data, std::uint32_t size)
 {
-    return Kelvaron.CRC32(data, static_cast<int>(size));
+    return dpf::Crc32(0, data, size);
 }
 
 std::uint32_t CrcMore(std::uint32_t crc, const std::uint8_t* data, std::size_t size)
 {
-    return static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
+    return dpf::Crc32(crc, data, size);
 }
 
-// The sum of bytes that sit scrambled at offset within a payload of total
-// bytes, taken over their plain form without changing them.
-std::uint32_t CrcUnscrambled(std::uint32_t crc, const std::uint8_t* data, std::size_t size, std::size_t offset,
-                             std::size_t total, const NET_ScrambleKeys& keys)
+// The CRC-32 of a 4-byte unit repeated count times, by doubling.
+std::uint32_t RepeatedCrc(const std::uint8_t unit[4], std::size_t count)
 {
-    std::uint8_t plain[4096];
-    for (std::size_t done = 0; done < size;)
+    std::uint32_t result = 0, block = CrcMore(0, unit, 4);
+    z_off_t blockLength = 4;
+    for (; count > 0; count >>= 1)
     {
-        std::size_t n = size - done < sizeof(plain) ? size - done : sizeof(plain);
-        std::memcpy(plain, data + done, n);
-        ScrambleAt(plain, n, offset + done, total, keys);
-        crc = CrcMore(crc, plain, n);
-        done += n;
+        if (count & 1)
+            result = static_cast<std::uint32_t>(crc32_combine(result, block, blockLength));
+        if (count > 1)
+        {
+            block = static_cast<std::uint32_t>(crc32_combine(block, block, blockLength));
+            blockLength *= 2;
+        }
     }
-    return crc;
+    return result;
+}
+
+// CRC-32 is affine over XOR: for equal lengths crc(a ^ b) = crc(a) ^ crc(b)
+// ^ crc(zeros). Scrambling XORs a payload with a fixed pattern, so the sum of
+// the plain payload is the sum of its scrambled bytes XOR this value, which
+// depends only on the size and is found from a few CRC combinations.
+std::uint32_t ScrambledCrcDelta(std::size_t size, const NET_ScrambleKeys& keys)
+{
+    std::uint8_t word[4];
+    PutU32(word, keys.word);
+    const std::uint8_t zero[4] = {0, 0, 0, 0};
+    const std::uint8_t tail[3] = {keys.tail, keys.tail, keys.tail};
+    std::size_t words = size / 4, rest = size % 4;
+    std::uint32_t pattern = CrcMore(RepeatedCrc(word, words), tail, rest);
+    std::uint32_t zeros = CrcMore(RepeatedCrc(zero, words), zero, rest);
+    return pattern ^ zeros;
 }
 
 } // namespace
@@ -107,13 +129,18 @@ void ScrambleAt(std::uint8_t* data, std::size_t size, std::size_t offset, std::s
     std::uint32_t mask;
     std::memcpy(&mask, le, 4);
     const std::uint64_t mask2 = mask | static_cast<std::uint64_t>(mask) << 32;   // two words in any order
-    for (; i + 8 <= size && offset + i + 8 <= wordEnd; i += 8)
+    // Whole pairs of words: a counted loop the compiler turns into vector code.
+    std::size_t inWords = offset + i < wordEnd ? wordEnd - offset - i : 0;
+    std::size_t pairs = (size - i < inWords ? size - i : inWords) / 8;
+    std::uint8_t* p = data + i;
+    for (std::size_t k = 0; k < pairs; k++)
     {
         std::uint64_t w;
-        std::memcpy(&w, data + i, 8);
+        std::memcpy(&w, p + 8 * k, 8);
         w ^= mask2;
-        std::memcpy(data + i, &w, 8);
+        std::memcpy(p + 8 * k, &w, 8);
     }
+    i += 8 * pairs;
     for (; i < size; i++)
         data[i] = static_cast<std::uint8_t>(data[i] ^ (offset + i < wordEnd ? le[(offset + i) & 3] : keys.tail));
 }
@@ -236,7 +263,7 @@ std::uint8_t* MessageReader::Space(std::size_t* room)
     if (off == buf_->capacity && off < header_.size)
         Grow(header_.size);
     std::size_t end = buf_->capacity < header_.size ? buf_->capacity : header_.size;
-    *room = end - off;
+    *room = end - off < kReadPiece ? end - off : kReadPiece;
     return buf_->data() + off;
 }
 
@@ -272,16 +299,14 @@ MessageReader::Status MessageReader::Commit(std::size_t n, const NET_ScrambleKey
     std::uint8_t* piece = buf_->data() + off;
     have_ += n;
     const bool user = header_.type == kTypeUser;
-    if (keepScrambled_ && user)
-        crc_ = CrcUnscrambled(crc_, piece, n, off, header_.size, keys);
-    else if (!keepScrambled_)
-    {
+    if (!keepScrambled_)
         ScrambleAt(piece, n, off, header_.size, keys);
-        if (user)
-            crc_ = CrcMore(crc_, piece, n);
-    }
+    if (user)
+        crc_ = CrcMore(crc_, piece, n);
     if (have_ < kHeaderSize + header_.size)
         return kNeedMore;
+    if (user && keepScrambled_)
+        crc_ ^= ScrambledCrcDelta(header_.size, keys);   // summed as it came: turned into the plain sum
     buf_->data()[header_.size] = 0;
     scrambledNow_ = keepScrambled_;
     return kComplete;

@@ -198,42 +198,48 @@ TEST_F(DataNetCodec, ScramblingInPiecesMatchesScramblingWhole)
 // payload, and the receiver finds the check and sequence right.
 TEST_F(DataNetCodec, RelayedPayloadGoesOutAsItCameIn)
 {
-    kelvaron::Mt19937 sender, relayIn, relayOut, fresh, receiver;
-    sender.Seed(9);
-    relayIn.Seed(9);
-    relayOut.Seed(21);
-    fresh.Seed(21);
-    receiver.Seed(21);
-    std::string text(1001, 0);
-    for (std::size_t i = 0; i < text.size(); i++)
-        text[i] = static_cast<char>(i * 13);
-    const std::uint32_t size = static_cast<std::uint32_t>(text.size());
-    std::vector<std::uint8_t> wire;
-    ASSERT_TRUE(BuildMessage(&wire, MakeHeader(kTypeUser, kRelay, 0, size), text.data(), &sender, CurrentKeys()));
+    // Every tail length, and a payload past the reader's first allocation.
+    for (std::size_t length : {1, 2, 3, 4, 1001, 70001})
+    {
+        SCOPED_TRACE(length);
+        kelvaron::Mt19937 sender, relayIn, relayOut, fresh, receiver;
+        sender.Seed(9);
+        relayIn.Seed(9);
+        relayOut.Seed(21);
+        fresh.Seed(21);
+        receiver.Seed(21);
+        std::string text(length, 0);
+        for (std::size_t i = 0; i < text.size(); i++)
+            text[i] = static_cast<char>(i * 13);
+        const std::uint32_t size = static_cast<std::uint32_t>(text.size());
+        std::vector<std::uint8_t> wire;
+        ASSERT_TRUE(BuildMessage(&wire, MakeHeader(kTypeUser, kRelay, 0, size), text.data(), &sender, CurrentKeys()));
 
-    MessageReader relay;
-    relay.KeepScrambled(true);
-    MessageReader::Status st = MessageReader::kNeedMore;
-    for (std::size_t off = 0; off < wire.size() && st == MessageReader::kNeedMore; off += 7)
-        st = relay.Feed(wire.data() + off, std::min<std::size_t>(7, wire.size() - off), CurrentKeys());
-    ASSERT_EQ(MessageReader::kComplete, st);
-    ASSERT_TRUE(relay.scrambled());
-    EXPECT_TRUE(std::equal(wire.begin() + 12, wire.end(), relay.payload())) << "kept as on the wire";
-    EXPECT_EQ(0, VerifyUserCrc(relay.header(), relay.payloadCrc(), &relayIn));
+        MessageReader relay;
+        relay.KeepScrambled(true);
+        MessageReader::Status st = MessageReader::kNeedMore;
+        for (std::size_t off = 0; off < wire.size() && st == MessageReader::kNeedMore; off += 7)
+            st = relay.Feed(wire.data() + off, std::min<std::size_t>(7, wire.size() - off), CurrentKeys());
+        ASSERT_EQ(MessageReader::kComplete, st);
+        ASSERT_TRUE(relay.scrambled());
+        EXPECT_TRUE(std::equal(wire.begin() + 12, wire.end(), relay.payload())) << "kept as on the wire";
+        EXPECT_EQ(0, VerifyUserCrc(relay.header(), relay.payloadCrc(), &relayIn));
 
-    std::vector<std::uint8_t> forwarded(12), expected;
-    ASSERT_TRUE(BuildUserHeader(forwarded.data(), MakeHeader(kTypeUser, kFromOther, 0, size), relay.payloadCrc(),
-                                &relayOut, CurrentKeys()));
-    forwarded.insert(forwarded.end(), relay.payload(), relay.payload() + size);
-    ASSERT_TRUE(BuildMessage(&expected, MakeHeader(kTypeUser, kFromOther, 0, size), text.data(), &fresh, CurrentKeys()));
-    EXPECT_EQ(expected, forwarded);
+        std::vector<std::uint8_t> forwarded(12), expected;
+        ASSERT_TRUE(BuildUserHeader(forwarded.data(), MakeHeader(kTypeUser, kFromOther, 0, size), relay.payloadCrc(),
+                                    &relayOut, CurrentKeys()));
+        forwarded.insert(forwarded.end(), relay.payload(), relay.payload() + size);
+        ASSERT_TRUE(
+            BuildMessage(&expected, MakeHeader(kTypeUser, kFromOther, 0, size), text.data(), &fresh, CurrentKeys()));
+        EXPECT_EQ(expected, forwarded);
 
-    MessageReader out;
-    ASSERT_EQ(MessageReader::kComplete, out.Feed(forwarded.data(), forwarded.size(), CurrentKeys()));
-    EXPECT_EQ(0, VerifyUserCrc(out.header(), out.payloadCrc(), &receiver));
-    EXPECT_EQ(text, std::string(reinterpret_cast<char*>(out.payload()), size));
-    relay.Unscramble(CurrentKeys());
-    EXPECT_EQ(text, std::string(reinterpret_cast<char*>(relay.payload()), size));
+        MessageReader out;
+        ASSERT_EQ(MessageReader::kComplete, out.Feed(forwarded.data(), forwarded.size(), CurrentKeys()));
+        EXPECT_EQ(0, VerifyUserCrc(out.header(), out.payloadCrc(), &receiver));
+        EXPECT_EQ(text, std::string(reinterpret_cast<char*>(out.payload()), size));
+        relay.Unscramble(CurrentKeys());
+        EXPECT_EQ(text, std::string(reinterpret_cast<char*>(relay.payload()), size));
+    }
 }
 
 // A payload shared with pending sends stays intact while the reader takes
