@@ -535,9 +535,12 @@ void OursRelay7x500(benchmark::State& state)
                 double start = NowUs();
                 for (int k = 0; k < kRate * kSeconds; k++)
                 {
+                    // One sleep per message: waking every 200 us on top of
+                    // the traffic took CPU time from the server under test.
                     double due = start + k * (1e6 / kRate);
-                    while (NowUs() < due)
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    double wait = due - NowUs();
+                    if (wait > 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(wait)));
                     double now = NowUs();
                     std::memcpy(b, &now, sizeof(now));
                     peers[i].SendUser(b, 64);

@@ -25,6 +25,7 @@ namespace
 
 const std::size_t kReadBudget = 1024 * 1024;   // bytes read from one client per pass
 const int kFlushParts = 64;                     // iovec entries per send call
+const std::size_t kStash = 16 * 1024;          // small messages read at once
 
 struct Pass
 {
@@ -365,16 +366,39 @@ bool Dispatch(NetState* s, ServerClient* c, Pass* pass, std::vector<Removal>* re
     return true;
 }
 
-// Reads what a client has sent, up to kReadBudget bytes, straight into its
-// reader, and handles each message completed on the way.
+// After bytes reached a client's reader: handles a completed message; false
+// when this client is not to be read further in this pass.
+bool Advance(NetState* s, ServerClient* c, MessageReader::Status st, Pass* pass, std::vector<Removal>* removals)
+{
+    if (st == MessageReader::kBroken)
+    {
+        LogReceiveFailure(s, c->reader.header(), c->reader.error(), c->reader.received());
+        MarkRemoved(removals, c, false);
+        return false;
+    }
+    if (st != MessageReader::kComplete)
+        return true;
+    bool ok = Dispatch(s, c, pass, removals);
+    c->reader.Reset();
+    if (!ok)
+        MarkRemoved(removals, c, false);
+    return ok && !IsMarked(*removals, c) && !pass->stop;
+}
+
+// Reads what a client has sent, up to kReadBudget bytes, and handles each
+// message completed on the way. Small messages are read several at once
+// into a stash (one call instead of two per message); a large payload goes
+// straight into its own buffer.
 void ReadClient(NetState* s, ServerClient* c, Pass* pass, std::vector<Removal>* removals)
 {
     const NET_ScrambleKeys keys = CurrentKeys();
+    std::uint8_t stash[kStash];
     std::size_t budget = kReadBudget;
     while (budget > 0)
     {
-        std::size_t room = 0;
-        std::uint8_t* to = c->reader.Space(&room);
+        const bool direct = c->reader.Wanted() >= kStash;
+        std::size_t room = sizeof(stash);
+        std::uint8_t* to = direct ? c->reader.Space(&room) : stash;
         ssize_t n = recv(c->fd, to, room < budget ? room : budget, MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
@@ -384,23 +408,24 @@ void ReadClient(NetState* s, ServerClient* c, Pass* pass, std::vector<Removal>* 
             LogReceiveFailure(s, c->reader.header(), code, c->reader.received());
             return MarkRemoved(removals, c, false);
         }
-        budget -= static_cast<std::size_t>(n);
+        const std::size_t got = static_cast<std::size_t>(n);
+        budget -= got < budget ? got : budget;
         c->pingPending = 0;
         c->quietSince = pass->now;
-        MessageReader::Status st = c->reader.Commit(static_cast<std::size_t>(n), keys);
-        if (st == MessageReader::kBroken)
+        if (direct)
         {
-            LogReceiveFailure(s, c->reader.header(), c->reader.error(), c->reader.received());
-            return MarkRemoved(removals, c, false);
-        }
-        if (st != MessageReader::kComplete)
+            if (!Advance(s, c, c->reader.Commit(got, keys), pass, removals))
+                return;
             continue;
-        bool ok = Dispatch(s, c, pass, removals);
-        c->reader.Reset();
-        if (!ok)
-            return MarkRemoved(removals, c, false);
-        if (IsMarked(*removals, c) || pass->stop)
-            return;
+        }
+        for (std::size_t off = 0; off < got;)
+        {
+            std::size_t take = got - off < c->reader.Wanted() ? got - off : c->reader.Wanted();
+            MessageReader::Status st = c->reader.Feed(stash + off, take, keys);
+            off += take;
+            if (!Advance(s, c, st, pass, removals))
+                return;
+        }
     }
 }
 
