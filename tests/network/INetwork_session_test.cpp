@@ -123,6 +123,37 @@ TEST_F(NetworkSession, HostingPlayerConnectsAndRelaysBothWays)
     EXPECT_TRUE(bob->sequenceOk);
 }
 
+// The largest message crosses the server both ways unchanged, through many
+// partial reads and writes on every socket.
+TEST_F(NetworkSession, LargestMessageCrossesTheServerBothWays)
+{
+    StartServer();
+    ASSERT_EQ(1, Connect("host"));
+    std::unique_ptr<RawPeer> bob = Peer("Bob");
+    ASSERT_TRUE(bob);
+    char* data = nullptr;
+    unsigned size = 0;
+    ASSERT_EQ(40, Receive(&data, &size));
+    INetwork->FreeData(data);
+
+    std::string big(0x400000 - 12, 0);
+    for (std::size_t i = 0; i < big.size(); i++)
+        big[i] = static_cast<char>(i * 7 + (i >> 12));
+    ASSERT_EQ(1, INetwork->SendData(&big[0], static_cast<int>(big.size()), 0));
+    Message m;
+    ASSERT_TRUE(bob->ReadUntil(64, 64, &m, 10000));
+    EXPECT_TRUE(m.payload == big) << "payload changed on the way";
+    EXPECT_TRUE(bob->checkOk && bob->sequenceOk);
+
+    big[12345] ^= 0x5A;
+    ASSERT_TRUE(bob->Send(64, 72, 0, big));
+    ASSERT_EQ(64, Receive(&data, &size, 10000));
+    ASSERT_EQ(big.size(), size);
+    EXPECT_EQ(0, std::memcmp(data, big.data(), size));
+    EXPECT_EQ(0, data[size]) << "delivered with a NUL after it";
+    INetwork->FreeData(data);
+}
+
 TEST_F(NetworkSession, RefusalsMapToResultCodes)
 {
     StartServer(0x10007);   // only the 16 bits that travel are compared
