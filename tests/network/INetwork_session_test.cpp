@@ -21,6 +21,21 @@ protected:
             return nullptr;
         return p;
     }
+    // A server, this process's client "host" on it, and a raw peer whose login
+    // notice the host has taken; null on failure.
+    std::unique_ptr<RawPeer> HostAndPeer(const std::string& name)
+    {
+        StartServer();
+        if (Connect("host") != 1)
+            return nullptr;
+        std::unique_ptr<RawPeer> p = Peer(name);
+        char* data = nullptr;
+        unsigned size = 0;
+        if (!p || Receive(&data, &size) != 40)
+            return nullptr;
+        INetwork->FreeData(data);
+        return p;
+    }
 };
 
 TEST_F(NetworkSession, SettingsClampAndFeaturesToggle)
@@ -127,14 +142,10 @@ TEST_F(NetworkSession, HostingPlayerConnectsAndRelaysBothWays)
 // partial reads and writes on every socket.
 TEST_F(NetworkSession, LargestMessageCrossesTheServerBothWays)
 {
-    StartServer();
-    ASSERT_EQ(1, Connect("host"));
-    std::unique_ptr<RawPeer> bob = Peer("Bob");
+    std::unique_ptr<RawPeer> bob = HostAndPeer("Bob");
     ASSERT_TRUE(bob);
     char* data = nullptr;
     unsigned size = 0;
-    ASSERT_EQ(40, Receive(&data, &size));
-    INetwork->FreeData(data);
 
     std::string big(0x400000 - 12, 0);
     for (std::size_t i = 0; i < big.size(); i++)
@@ -283,14 +294,10 @@ TEST_F(NetworkSession, CallbackChangesAreSentWithMatchingChecks)
 
 TEST_F(NetworkSession, ClientListReachesClientAndServer)
 {
-    StartServer();
-    ASSERT_EQ(1, Connect("host"));
-    std::unique_ptr<RawPeer> bob = Peer("bob");
+    std::unique_ptr<RawPeer> bob = HostAndPeer("bob");
     ASSERT_TRUE(bob);
     char* data = nullptr;
     unsigned size = 0;
-    ASSERT_EQ(40, Receive(&data, &size));
-    INetwork->FreeData(data);
     ASSERT_EQ(46, Receive(&data, &size, 3000, 46)) << "a login is followed by a list request";
     EXPECT_EQ(nullptr, data);
     sClientInfo* list = nullptr;
