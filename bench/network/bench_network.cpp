@@ -380,18 +380,18 @@ struct Peer
     // The next message; pings are answered, user data is checked.
     bool Read()
     {
-        static thread_local std::vector<std::uint8_t> chunk(1 << 16);
         for (;;)
         {
             reader.Reset();
             MessageReader::Status st = MessageReader::kNeedMore;
             while (st == MessageReader::kNeedMore)
             {
-                std::size_t want = std::min(reader.Wanted(), chunk.size());
-                ssize_t n = ::recv(fd, chunk.data(), want, 0);
+                std::size_t room = 0;
+                std::uint8_t* to = reader.Space(&room);
+                ssize_t n = ::recv(fd, to, room, 0);
                 if (n <= 0)
                     return false;
-                st = reader.Feed(chunk.data(), static_cast<std::size_t>(n), CurrentKeys());
+                st = reader.Commit(static_cast<std::size_t>(n), CurrentKeys());
             }
             if (st == MessageReader::kBroken)
                 return false;
@@ -403,7 +403,7 @@ struct Peer
                 SendAll();
                 continue;
             }
-            if (h.type == kTypeUser && VerifyUser(h, reader.payload().data(), &recv) != 0)
+            if (h.type == kTypeUser && VerifyUserCrc(h, reader.payloadCrc(), &recv) != 0)
                 return false;
             return true;
         }
@@ -465,7 +465,7 @@ void OursPingPong(benchmark::State& state)
     std::atomic<bool> done{false};
     std::thread back([&] {
         while (!done && peers[1].ReadUser())
-            peers[1].SendUser(peers[1].reader.payload().data(), 64);
+            peers[1].SendUser(peers[1].reader.payload(), 64);
     });
     char b[64] = {5};
     for (auto _ : state)
@@ -524,7 +524,7 @@ void OursRelay7x500(benchmark::State& state)
                 while (!stop && peers[i].ReadUser())
                 {
                     double sentAt;
-                    std::memcpy(&sentAt, peers[i].reader.payload().data(), sizeof(sentAt));
+                    std::memcpy(&sentAt, peers[i].reader.payload(), sizeof(sentAt));
                     latencies[i].push_back(NowUs() - sentAt);
                     delivered++;
                 }
@@ -535,9 +535,12 @@ void OursRelay7x500(benchmark::State& state)
                 double start = NowUs();
                 for (int k = 0; k < kRate * kSeconds; k++)
                 {
+                    // One sleep per message: waking every 200 us on top of
+                    // the traffic took CPU time from the server under test.
                     double due = start + k * (1e6 / kRate);
-                    while (NowUs() < due)
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    double wait = due - NowUs();
+                    if (wait > 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(wait)));
                     double now = NowUs();
                     std::memcpy(b, &now, sizeof(now));
                     peers[i].SendUser(b, 64);

@@ -8,6 +8,7 @@
 // value outside its contract aborts.
 #include "sdk/network/Kelvaron_INetwork_codec.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,7 +34,7 @@ void CheckName(const std::uint8_t* payload, std::uint32_t size)
 void ServerSide(MessageReader& r, bool first, kelvaron::Mt19937* recv)
 {
     const Header& h = r.header();
-    std::uint8_t* payload = r.payload().data();
+    std::uint8_t* payload = r.payload();
     if (first)
     {
         char name[kNameSize];
@@ -51,7 +52,7 @@ void ServerSide(MessageReader& r, bool first, kelvaron::Mt19937* recv)
 void ClientSide(MessageReader& r, kelvaron::Mt19937* recv)
 {
     const Header& h = r.header();
-    std::uint8_t* payload = r.payload().data();
+    std::uint8_t* payload = r.payload();
     if (h.type == kTypeUser && h.size > 0)
         VerifyUser(h, payload, recv);
     if (h.type != kTypeSystem)
@@ -120,7 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (st != MessageReader::kComplete)
             continue;
-        if (r.payload().size() != r.header().size)
+        const Header& h = r.header();
+        if (h.size > 0 && r.payload()[h.size] != 0)
+            abort();
+        // A relay's reader keeps the bytes as they came; either way the sum
+        // taken on the way in is that of the plain payload.
+        std::vector<std::uint8_t> plain(r.payload(), r.payload() + h.size);
+        if (r.scrambled())
+            Scramble(plain.data(), plain.size(), keys);
+        if (h.type == kTypeUser && r.payloadCrc() != PayloadCrc(plain.data(), h.size))
+            abort();
+        r.Unscramble(keys);
+        if (!std::equal(plain.begin(), plain.end(), r.payload()))
             abort();
         if (server)
             ServerSide(r, first, &recv);
@@ -129,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         first = false;
         r.Reset();
         r.SetLimit(kMaxPayload);
+        r.KeepScrambled(server);
     }
     return 0;
 }

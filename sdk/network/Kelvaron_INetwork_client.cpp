@@ -44,8 +44,10 @@ void SimulatedDelay(NetState* s)
     }
 }
 
-// Queues a received DataNet (payload null for none); drops it when the
-// queue is full or would hold more than kMaxQueuedBytes.
+// Queues a received DataNet: payload is the reader's own buffer, with one NUL
+// after it so that names and text read as strings whatever the peer sent
+// (null for none). Dropped when the queue is full or would hold more than
+// kMaxQueuedBytes.
 void Enqueue(NetState* s, const Header& h, char* payload)
 {
     SDL_mutexP(s->queueLock);
@@ -75,26 +77,13 @@ void Enqueue(NetState* s, const Header& h, char* payload)
     SDL_mutexV(s->queueLock);
 }
 
-// A copy of the payload with one NUL after it, so that names and text can be
-// read as strings whatever the peer sent; null without payload.
-char* CopyPayload(MessageReader& r)
-{
-    std::uint32_t size = r.header().size;
-    if (size == 0)
-        return 0;
-    char* p = new char[size + 1];
-    std::memcpy(p, r.payload().data(), size);
-    p[size] = 0;
-    return p;
-}
-
 // Handles one system DataNet; 0, or the error code that ends the client.
 // *queue is set when the DataNet goes to the application.
 int HandleSystem(NetState* s, MessageReader& r, bool* stop)
 {
     const Header& h = r.header();
     char name[kNameSize];
-    PrintableName(r.payload().data(), h.size, name);
+    PrintableName(r.payload(), h.size, name);
     switch (h.cmd)
     {
     case kLoggedIn:
@@ -103,7 +92,7 @@ int HandleSystem(NetState* s, MessageReader& r, bool* stop)
             return h.cmd == kLoggedIn ? kErrNoLoginName : kErrNoLogoutName;
         NetLog(s, 5, h.cmd == kLoggedIn ? " [CLIENT] Client '%s' logged in.\n" : " [CLIENT] Client '%s' logged out.\n",
                name);
-        Enqueue(s, h, CopyPayload(r));
+        Enqueue(s, h, r.Release());
         return 0;
     case kKill:
         NetLog(s, 5, " [CLIENT] Server send us kill signal.\n");
@@ -114,7 +103,7 @@ int HandleSystem(NetState* s, MessageReader& r, bool* stop)
         NetLog(s, 5, " [CLIENT] Server send us the list of clients with updated information.\n");
         SDL_mutexP(s->listLock);
         std::memset(s->list, 0, sizeof(s->list));
-        DecodeClientList(r.payload().data(), h.size, s->list);
+        DecodeClientList(r.payload(), h.size, s->list);
         SDL_mutexV(s->listLock);
         // The list lives in the interface: the application gets no payload.
         Enqueue(s, h, 0);
@@ -135,7 +124,7 @@ int ReceiveOne(NetState* s, MessageReader& r, bool* stop)
     int bits = ReceiveMessage(s->clientFd, &r, 0, &s->clientConnected);
     const Header& h = r.header();
     if (!bits && h.type == kTypeUser && h.size > 0)
-        bits = VerifyUser(h, r.payload().data(), &s->clientRecv);
+        bits = VerifyUserCrc(h, r.payloadCrc(), &s->clientRecv);
     if (bits)
     {
         if (!s->clientConnected)
@@ -152,7 +141,7 @@ int ReceiveOne(NetState* s, MessageReader& r, bool* stop)
         return kErrBadType;
     if (h.size == 0)
         return kErrEmptyUser;
-    Enqueue(s, h, CopyPayload(r));
+    Enqueue(s, h, r.Release());
     return 0;
 }
 

@@ -1,9 +1,10 @@
 #include "Kelvaron_INetwork_codec.h"
 
-#include "Kelvaron_Main.h"
 #include "sdk/core/internal/ByteReader.h"
+#include "sdk/dpf/dpf_crc.h"
 
 #include <cstring>
+#include <zlib.h>
 
 namespace kelvaron
 {
@@ -21,7 +22,12 @@ const NET_ScrambleKeys kDefaultKeys = {
 
 NET_ScrambleKeys g_keys = kDefaultKeys;
 
-const std::uint32_t kInitialPayload = 64 * 1024;
+const std::size_t kInitialPayload = 64 * 1024;
+const std::size_t kPiece = 32 * 1024;     // a multiple of 4 that stays in the cache
+const std::size_t kSpareBuffers = 2;      // per reader, set aside while others send them
+// Bytes taken from the socket at once: large enough for few calls, small
+// enough to be unscrambled and summed while they are still in the cache.
+const std::size_t kReadPiece = 256 * 1024;
 
 void PutU16(std::uint8_t* p, std::uint16_t v)
 {
@@ -35,9 +41,50 @@ void PutU32(std::uint8_t* p, std::uint32_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The library's CRC-32 (zlib's), with the package layer's folding code path
+// where the processor has one: payloads of megabytes are summed on every hop.
 std::uint32_t Crc(const std::uint8_t* data, std::uint32_t size)
 {
-    return Kelvaron.CRC32(data, static_cast<int>(size));
+    return dpf::Crc32(0, data, size);
+}
+
+std::uint32_t CrcMore(std::uint32_t crc, const std::uint8_t* data, std::size_t size)
+{
+    return dpf::Crc32(crc, data, size);
+}
+
+// The CRC-32 of a 4-byte unit repeated count times, by doubling.
+std::uint32_t RepeatedCrc(const std::uint8_t unit[4], std::size_t count)
+{
+    std::uint32_t result = 0, block = CrcMore(0, unit, 4);
+    z_off_t blockLength = 4;
+    for (; count > 0; count >>= 1)
+    {
+        if (count & 1)
+            result = static_cast<std::uint32_t>(crc32_combine(result, block, blockLength));
+        if (count > 1)
+        {
+            block = static_cast<std::uint32_t>(crc32_combine(block, block, blockLength));
+            blockLength *= 2;
+        }
+    }
+    return result;
+}
+
+// CRC-32 is affine over XOR: for equal lengths crc(a ^ b) = crc(a) ^ crc(b)
+// ^ crc(zeros). Scrambling XORs a payload with a fixed pattern, so the sum of
+// the plain payload is the sum of its scrambled bytes XOR this value, which
+// depends only on the size and is found from a few CRC combinations.
+std::uint32_t ScrambledCrcDelta(std::size_t size, const NET_ScrambleKeys& keys)
+{
+    std::uint8_t word[4];
+    PutU32(word, keys.word);
+    const std::uint8_t zero[4] = {0, 0, 0, 0};
+    const std::uint8_t tail[3] = {keys.tail, keys.tail, keys.tail};
+    std::size_t words = size / 4, rest = size % 4;
+    std::uint32_t pattern = CrcMore(RepeatedCrc(word, words), tail, rest);
+    std::uint32_t zeros = CrcMore(RepeatedCrc(zero, words), zero, rest);
+    return pattern ^ zeros;
 }
 
 } // namespace
@@ -67,29 +114,45 @@ Header DecodeHeader(const std::uint8_t in[kHeaderSize])
     return h;
 }
 
-void Scramble(std::uint8_t* data, std::size_t size, const NET_ScrambleKeys& keys)
+void ScrambleAt(std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t total,
+                const NET_ScrambleKeys& keys)
 {
-    // The constant laid out as the little-endian word it is XORed with, so
-    // whole words can go in one operation whatever the host's byte order.
+    // Byte k of every whole word is XORed with byte k of the constant laid
+    // out little-endian, whatever the host's byte order; the bytes past the
+    // last whole word of the payload with the tail constant.
     std::uint8_t le[4];
     PutU32(le, keys.word);
+    const std::size_t wordEnd = total & ~static_cast<std::size_t>(3);
+    std::size_t i = 0;
+    for (; i < size && offset + i < wordEnd && ((offset + i) & 3) != 0; i++)
+        data[i] = static_cast<std::uint8_t>(data[i] ^ le[(offset + i) & 3]);
     std::uint32_t mask;
     std::memcpy(&mask, le, 4);
-    std::size_t words = size / 4;
-    for (std::size_t i = 0; i < words; i++)
+    const std::uint64_t mask2 = mask | static_cast<std::uint64_t>(mask) << 32;   // two words in any order
+    // Whole pairs of words: a counted loop the compiler turns into vector code.
+    std::size_t inWords = offset + i < wordEnd ? wordEnd - offset - i : 0;
+    std::size_t pairs = (size - i < inWords ? size - i : inWords) / 8;
+    std::uint8_t* p = data + i;
+    for (std::size_t k = 0; k < pairs; k++)
     {
-        std::uint32_t w;
-        std::memcpy(&w, data + 4 * i, 4);
-        w ^= mask;
-        std::memcpy(data + 4 * i, &w, 4);
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * k, 8);
+        w ^= mask2;
+        std::memcpy(p + 8 * k, &w, 8);
     }
-    for (std::size_t i = 4 * words; i < size; i++)
-        data[i] = static_cast<std::uint8_t>(data[i] ^ keys.tail);
+    i += 8 * pairs;
+    for (; i < size; i++)
+        data[i] = static_cast<std::uint8_t>(data[i] ^ (offset + i < wordEnd ? le[(offset + i) & 3] : keys.tail));
+}
+
+void Scramble(std::uint8_t* data, std::size_t size, const NET_ScrambleKeys& keys)
+{
+    ScrambleAt(data, size, 0, size, keys);
 }
 
 std::uint32_t UserCheck(const Header& h, const std::uint8_t* payload)
 {
-    return UserCheck(h, h.size > 0 && payload ? Crc(payload, h.size) : 0);
+    return UserCheck(h, PayloadCrc(payload, h.size));
 }
 
 std::uint32_t UserCheck(const Header& h, std::uint32_t payloadCrc)
@@ -107,41 +170,69 @@ std::uint32_t PayloadCrc(const void* payload, std::uint32_t size)
 }
 
 bool BuildMessage(std::vector<std::uint8_t>* out, Header h, const void* payload, Mt19937* gen,
-                  const NET_ScrambleKeys& keys, const std::uint32_t* payloadCrc)
+                  const NET_ScrambleKeys& keys)
 {
-    if (h.size > kMaxPayload || (h.size > 0 && !payload))
+    const bool user = h.type == kTypeUser;
+    if (h.size > kMaxPayload || (h.size > 0 && !payload) || (user && (h.size == 0 || !gen)))
         return false;
     const std::uint8_t* bytes = static_cast<const std::uint8_t*>(payload);
-    if (h.type == kTypeUser)
+    // Appended piece by piece rather than resized: no pass over the bytes
+    // before they are written, and each piece is summed and scrambled while
+    // it is in the cache. The header goes in last, once the sum is known.
+    out->clear();
+    out->reserve(kHeaderSize + h.size);
+    out->resize(kHeaderSize);
+    std::uint32_t crc = 0;
+    for (std::size_t off = 0; off < h.size; off += kPiece)
     {
-        if (h.size == 0 || !gen)
-            return false;
+        std::size_t n = h.size - off < kPiece ? h.size - off : kPiece;
+        out->insert(out->end(), bytes + off, bytes + off + n);
+        std::uint8_t* piece = out->data() + kHeaderSize + off;
+        if (user)
+            crc = CrcMore(crc, piece, n);
+        ScrambleAt(piece, n, off, h.size, keys);
+    }
+    if (user)
+    {
         h.aux = static_cast<std::uint16_t>(gen->Next());
-        h.check = payloadCrc ? UserCheck(h, *payloadCrc) : UserCheck(h, bytes);
+        h.check = UserCheck(h, crc);
     }
     else
         h.check = 0;
-    // Appended rather than resized: no pass over the bytes before they are written.
-    std::uint8_t head[kHeaderSize];
-    EncodeHeader(h, head);
-    out->clear();
-    out->reserve(kHeaderSize + h.size);
-    out->insert(out->end(), head, head + kHeaderSize);
-    if (h.size)
-        out->insert(out->end(), bytes, bytes + h.size);
-    Scramble(out->data(), out->size(), keys);
+    EncodeHeader(h, out->data());
+    Scramble(out->data(), kHeaderSize, keys);
+    return true;
+}
+
+bool BuildUserHeader(std::uint8_t out[kHeaderSize], Header h, std::uint32_t payloadCrc, Mt19937* gen,
+                     const NET_ScrambleKeys& keys)
+{
+    if (h.size == 0 || h.size > kMaxPayload || !gen)
+        return false;
+    h.type = kTypeUser;
+    h.aux = static_cast<std::uint16_t>(gen->Next());
+    h.check = UserCheck(h, payloadCrc);
+    EncodeHeader(h, out);
+    Scramble(out, kHeaderSize, keys);
     return true;
 }
 
 int VerifyUser(const Header& h, const std::uint8_t* payload, Mt19937* gen)
 {
+    return VerifyUserCrc(h, PayloadCrc(payload, h.size), gen);
+}
+
+int VerifyUserCrc(const Header& h, std::uint32_t payloadCrc, Mt19937* gen)
+{
     int bits = 0;
-    if (UserCheck(h, payload) != h.check)
+    if (UserCheck(h, payloadCrc) != h.check)
         bits |= kErrCheck;
     if (h.aux != static_cast<std::uint16_t>(gen->Next()))
         bits |= kErrSequence;
     return bits;
 }
+
+MessageReader::MessageReader() : buf_(std::make_shared<PayloadBuffer>()) {}
 
 std::size_t MessageReader::Wanted() const
 {
@@ -150,57 +241,153 @@ std::size_t MessageReader::Wanted() const
     return kHeaderSize + header_.size - have_;
 }
 
+void MessageReader::Grow(std::size_t capacity)
+{
+    std::unique_ptr<char[]> bytes(new char[capacity + 1]);
+    std::size_t have = have_ > kHeaderSize ? have_ - kHeaderSize : 0;
+    if (have)
+        std::memcpy(bytes.get(), buf_->bytes.get(), have);
+    buf_->bytes = std::move(bytes);
+    buf_->capacity = capacity;
+}
+
+std::uint8_t* MessageReader::Space(std::size_t* room)
+{
+    if (!headerDone_)
+    {
+        *room = kHeaderSize - have_;
+        return raw_ + have_;
+    }
+    std::size_t off = have_ - kHeaderSize;
+    // Past the first piece the rest is really arriving: room for all of it once.
+    if (off == buf_->capacity && off < header_.size)
+        Grow(header_.size);
+    std::size_t end = buf_->capacity < header_.size ? buf_->capacity : header_.size;
+    *room = end - off < kReadPiece ? end - off : kReadPiece;
+    return buf_->data() + off;
+}
+
+MessageReader::Status MessageReader::HeaderBytes(std::size_t n, const NET_ScrambleKeys& keys)
+{
+    have_ += n;
+    if (have_ < kHeaderSize)
+        return kNeedMore;
+    Scramble(raw_, kHeaderSize, keys);
+    header_ = DecodeHeader(raw_);
+    headerDone_ = true;
+    // Compared before the addition so that sizes near 2^32 cannot wrap.
+    if (header_.size > limit_)
+    {
+        error_ = kErrSizeLimit;
+        return kBroken;
+    }
+    // The buffer grows with the bytes that arrive, not with the size
+    // announced: a peer that announces 4 MiB and stalls holds little.
+    std::size_t first = header_.size < kInitialPayload ? header_.size : kInitialPayload;
+    if (header_.size > 0 && buf_->capacity < first)
+        Grow(first);
+    return header_.size == 0 ? kComplete : kNeedMore;
+}
+
+MessageReader::Status MessageReader::Commit(std::size_t n, const NET_ScrambleKeys& keys)
+{
+    if (error_)
+        return kBroken;
+    if (!headerDone_)
+        return HeaderBytes(n, keys);
+    std::size_t off = have_ - kHeaderSize;
+    std::uint8_t* piece = buf_->data() + off;
+    have_ += n;
+    const bool user = header_.type == kTypeUser;
+    if (!keepScrambled_)
+        ScrambleAt(piece, n, off, header_.size, keys);
+    if (user)
+        crc_ = CrcMore(crc_, piece, n);
+    if (have_ < kHeaderSize + header_.size)
+        return kNeedMore;
+    if (user && keepScrambled_)
+        crc_ ^= ScrambledCrcDelta(header_.size, keys);   // summed as it came: turned into the plain sum
+    buf_->data()[header_.size] = 0;
+    scrambledNow_ = keepScrambled_;
+    return kComplete;
+}
+
 MessageReader::Status MessageReader::Feed(const std::uint8_t* data, std::size_t size,
                                           const NET_ScrambleKeys& keys)
 {
     if (error_)
         return kBroken;
-    if (!headerDone_)
+    Status st = kNeedMore;
+    while (size > 0 && st == kNeedMore)
     {
-        std::size_t take = size < kHeaderSize - have_ ? size : kHeaderSize - have_;
-        std::memcpy(raw_ + have_, data, take);
-        have_ += take;
-        data += take;
-        size -= take;
-        if (have_ < kHeaderSize)
-            return kNeedMore;
-        Scramble(raw_, kHeaderSize, keys);
-        header_ = DecodeHeader(raw_);
-        headerDone_ = true;
-        // Compared before the addition so that sizes near 2^32 cannot wrap.
-        if (header_.size > limit_)
-        {
-            error_ = kErrSizeLimit;
-            return kBroken;
-        }
-        // The buffer grows with the bytes that arrive, not with the size
-        // announced: a peer that announces 4 MiB and stalls holds little.
-        payload_.clear();
-        payload_.reserve(header_.size < kInitialPayload ? header_.size : kInitialPayload);
+        std::size_t room = 0;
+        std::uint8_t* to = Space(&room);
+        std::size_t n = size < room ? size : room;
+        std::memcpy(to, data, n);
+        data += n;
+        size -= n;
+        st = Commit(n, keys);
     }
-    std::size_t off = have_ - kHeaderSize;
-    std::size_t take = size < header_.size - off ? size : header_.size - off;
-    // Past the first chunk the rest is really arriving: room for all of it once.
-    if (take && payload_.size() + take > payload_.capacity())
-        payload_.reserve(header_.size);
-    if (take)
-        payload_.insert(payload_.end(), data, data + take);
-    have_ += take;
-    if (have_ < kHeaderSize + header_.size)
-        return kNeedMore;
-    Scramble(payload_.data(), payload_.size(), keys);
-    return kComplete;
+    return st;
+}
+
+void MessageReader::Unscramble(const NET_ScrambleKeys& keys)
+{
+    if (!scrambledNow_)
+        return;
+    Scramble(buf_->data(), header_.size, keys);
+    scrambledNow_ = false;
+}
+
+void MessageReader::Rescramble(const NET_ScrambleKeys& keys)
+{
+    if (!keepScrambled_ || scrambledNow_)
+        return;
+    crc_ = header_.type == kTypeUser ? PayloadCrc(buf_->data(), header_.size) : 0;
+    Scramble(buf_->data(), header_.size, keys);
+    scrambledNow_ = true;
+}
+
+char* MessageReader::Release()
+{
+    if (header_.size == 0)
+        return 0;
+    if (buf_.use_count() > 1)
+    {
+        char* copy = new char[header_.size + 1];
+        std::memcpy(copy, buf_->bytes.get(), header_.size + 1);
+        return copy;
+    }
+    buf_->capacity = 0;
+    return buf_->bytes.release();
 }
 
 void MessageReader::Reset()
 {
     header_ = Header();
+    have_ = 0;
+    crc_ = 0;
+    headerDone_ = false;
+    scrambledNow_ = false;
+    error_ = 0;
     // The buffer is kept for the next message (at most kMaxPayload, as while
     // reading): fresh large allocations cost a page fault per page each time.
-    payload_.clear();
-    have_ = 0;
-    headerDone_ = false;
-    error_ = 0;
+    // One still queued for sending is set aside, and one whose sends have
+    // finished is taken back instead.
+    if (buf_.use_count() == 1)
+        return;
+    std::shared_ptr<PayloadBuffer> shared = std::move(buf_);
+    for (std::size_t i = 0; i < spares_.size() && !buf_; i++)
+        if (spares_[i].use_count() == 1)
+        {
+            buf_ = std::move(spares_[i]);
+            spares_.erase(spares_.begin() + static_cast<long>(i));
+        }
+    if (!buf_)
+        buf_ = std::make_shared<PayloadBuffer>();
+    spares_.push_back(std::move(shared));
+    if (spares_.size() > kSpareBuffers)
+        spares_.erase(spares_.begin());
 }
 
 bool ParseName(const std::uint8_t* payload, std::uint32_t size, char name[kNameSize])

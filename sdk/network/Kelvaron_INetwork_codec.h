@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kelvaron
@@ -100,6 +101,10 @@ Header DecodeHeader(const std::uint8_t in[kHeaderSize]);
 
 // In place; applying it twice restores the bytes.
 void Scramble(std::uint8_t* data, std::size_t size, const NET_ScrambleKeys& keys);
+// The same transformation on size bytes that sit at offset within a
+// payload of total bytes: a payload can be done in pieces of any length.
+void ScrambleAt(std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t total,
+                const NET_ScrambleKeys& keys);
 
 // The check of a user message: the header is taken with its check as 0.
 std::uint32_t UserCheck(const Header& h, const std::uint8_t* payload);
@@ -107,29 +112,57 @@ std::uint32_t UserCheck(const Header& h, std::uint32_t payloadCrc);
 std::uint32_t PayloadCrc(const void* payload, std::uint32_t size);   // 0 for none
 
 // One whole scrambled message in out. User messages take their aux from gen
-// and get their check (from payloadCrc when given: one payload relayed to
-// several clients is summed once). false (out untouched, gen not advanced)
-// when the message would pass kMaxMessage or a user message has no payload.
+// and get their check. The payload is copied, summed and scrambled piece by
+// piece, so it is read from memory once. false (out untouched, gen not
+// advanced) when the message would pass kMaxMessage or a user message has
+// no payload.
 bool BuildMessage(std::vector<std::uint8_t>* out, Header h, const void* payload, Mt19937* gen,
-                  const NET_ScrambleKeys& keys, const std::uint32_t* payloadCrc = 0);
+                  const NET_ScrambleKeys& keys);
+
+// The scrambled header of a user message whose payload is already known by
+// its CRC-32 (a payload relayed as it arrived): aux from gen, check from
+// payloadCrc. false (gen not advanced) for an empty or oversized payload.
+bool BuildUserHeader(std::uint8_t out[kHeaderSize], Header h, std::uint32_t payloadCrc, Mt19937* gen,
+                     const NET_ScrambleKeys& keys);
 
 // Checks a received user message against its check and the receive
 // generator (advanced once): 0, or kErrCheck and/or kErrSequence.
 int VerifyUser(const Header& h, const std::uint8_t* payload, Mt19937* gen);
+int VerifyUserCrc(const Header& h, std::uint32_t payloadCrc, Mt19937* gen);
 
-// Reassembles messages from a byte stream fed in pieces of any size. The
-// payload buffer grows with the bytes received, and only after a header with
-// an acceptable size.
+// Payload storage: capacity bytes and one more for a NUL after the payload.
+// Allocated with new char[] and never zero-filled.
+struct PayloadBuffer
+{
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(bytes.get()); }
+};
+
+// Reassembles messages from a byte stream read in pieces of any size. The
+// caller reads straight into Space() and hands the count to Commit(); Feed()
+// does both for bytes held elsewhere. The payload buffer grows with the bytes
+// received, and only after a header with an acceptable size; it is kept for
+// the next message. The CRC-32 of user payloads is summed piece by piece as
+// the bytes arrive, while they are still in the cache.
 class MessageReader
 {
 public:
     enum Status { kNeedMore, kComplete, kBroken };
+    MessageReader();
     // Bytes the reader wants next (never 0 while not complete or broken).
     std::size_t Wanted() const;
+    // Where the next bytes go: *room bytes (1..Wanted()) at the address returned.
+    std::uint8_t* Space(std::size_t* room);
+    // Takes n bytes (at most the room given) written at Space(), as read.
+    Status Commit(std::size_t n, const NET_ScrambleKeys& keys);
     // Feeds bytes (at most Wanted()): their scrambled form, as read.
     Status Feed(const std::uint8_t* data, std::size_t size, const NET_ScrambleKeys& keys);
     const Header& header() const { return header_; }
-    std::vector<std::uint8_t>& payload() { return payload_; }
+    // header().size bytes, then a NUL once complete.
+    std::uint8_t* payload() { return buf_->data(); }
+    std::uint32_t payloadCrc() const { return crc_; }   // of the plain user payload, once complete
+    std::size_t capacity() const { return buf_->capacity; }
     std::size_t received() const { return have_; }   // bytes of the current message so far
     int error() const { return error_; }              // kErrSizeLimit once broken
     void Reset();                                     // ready for the next message
@@ -137,12 +170,33 @@ public:
     // before anything is allocated; kept across Reset.
     void SetLimit(std::uint32_t limit) { limit_ = limit < kMaxPayload ? limit : kMaxPayload; }
 
+    // A relay's mode: payloads stay as they came off the wire (the CRC is
+    // still that of the plain bytes) until Unscramble() is called.
+    void KeepScrambled(bool keep) { keepScrambled_ = keep; }
+    void Unscramble(const NET_ScrambleKeys& keys);
+    // After the plain payload was changed in place: sums it again and
+    // scrambles it back.
+    void Rescramble(const NET_ScrambleKeys& keys);
+    bool scrambled() const { return scrambledNow_; }
+    // The payload's storage, shared with whoever sends it on; the next
+    // message gets a buffer nobody else holds.
+    std::shared_ptr<const PayloadBuffer> Share() const { return buf_; }
+    // Hands a complete payload (plain, with its NUL) to the caller, who frees
+    // it with delete[]; null without payload.
+    char* Release();
+
 private:
+    void Grow(std::size_t capacity);
+    Status HeaderBytes(std::size_t n, const NET_ScrambleKeys& keys);
     Header header_;
     std::uint8_t raw_[kHeaderSize] = {};
-    std::vector<std::uint8_t> payload_;
+    std::shared_ptr<PayloadBuffer> buf_;
+    std::vector<std::shared_ptr<PayloadBuffer>> spares_;   // shared buffers waiting to come back
     std::size_t have_ = 0;
+    std::uint32_t crc_ = 0;
     bool headerDone_ = false;
+    bool keepScrambled_ = false;
+    bool scrambledNow_ = false;
     int error_ = 0;
     std::uint32_t limit_ = kMaxPayload;
 };

@@ -10,6 +10,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -324,6 +325,10 @@ int Kelvaron_INetwork::ConnectTo(char* host, unsigned short port, char* userName
     int fd = SocketFd(a.sock);
     if (fd < 0 || SDLNet_TCP_AddSocket(s->clientSet, a.sock) < 0)
         return Fail(&a, 8, "socket could not be added to the set.");
+    // Each message is written whole: Nagle's algorithm would only hold back
+    // its tail until the server's delayed ACK.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     SDL_mutexP(s->sendLock);
     s->clientSock = a.sock;
     s->clientFd = fd;

@@ -18,8 +18,6 @@ namespace net
 namespace
 {
 
-const std::size_t kChunk = 64 * 1024;
-
 // ms left until deadline (SDL ticks), 0 when it has passed.
 int Remaining(unsigned int deadline)
 {
@@ -94,16 +92,17 @@ bool SendAll(int fd, const std::uint8_t* data, std::size_t size, unsigned int de
 int ReceiveMessage(int fd, MessageReader* reader, unsigned int deadline, const std::atomic<int>* keepGoing)
 {
     const NET_ScrambleKeys keys = CurrentKeys();
-    std::uint8_t chunk[kChunk];
     reader->Reset();
     for (;;)
     {
         bool inHeader = reader->received() < kHeaderSize;
-        std::size_t want = reader->Wanted();
-        ssize_t n = recv(fd, chunk, want < kChunk ? want : kChunk, MSG_DONTWAIT);
+        // Straight into the payload buffer, as much as has arrived.
+        std::size_t room = 0;
+        std::uint8_t* to = reader->Space(&room);
+        ssize_t n = recv(fd, to, room, MSG_DONTWAIT);
         if (n > 0)
         {
-            MessageReader::Status st = reader->Feed(chunk, static_cast<std::size_t>(n), keys);
+            MessageReader::Status st = reader->Commit(static_cast<std::size_t>(n), keys);
             if (st == MessageReader::kComplete)
                 return 0;
             if (st == MessageReader::kBroken)

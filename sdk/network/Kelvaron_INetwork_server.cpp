@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 // The server thread never blocks on one peer: every socket is read and
@@ -22,8 +23,9 @@ namespace net
 namespace
 {
 
-const std::size_t kChunk = 64 * 1024;
 const std::size_t kReadBudget = 1024 * 1024;   // bytes read from one client per pass
+const int kFlushParts = 64;                     // iovec entries per send call
+const std::size_t kStash = 16 * 1024;          // small messages read at once
 
 struct Pass
 {
@@ -51,57 +53,122 @@ void DumpLine(NetState* s, const Header& h)
            static_cast<unsigned>(h.type << 8 | h.cmd), h.type, h.cmd, h.aux, static_cast<int>(h.size));
 }
 
-// Sends what the socket takes now; false when the connection failed.
+// Sends what the socket takes now, several messages per call; false when
+// the connection failed.
 bool Flush(ServerClient* c)
 {
     while (!c->out.empty())
     {
-        std::vector<std::uint8_t>& m = c->out.front();
-        ssize_t n = send(c->fd, m.data() + c->outOffset, m.size() - c->outOffset, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0)
+        iovec parts[kFlushParts];
+        int n = 0;
+        std::size_t skip = c->outOffset, asked = 0;
+        for (auto it = c->out.begin(); it != c->out.end() && n + 2 <= kFlushParts; ++it, skip = 0)
+        {
+            if (skip < kHeaderSize)
+                parts[n++] = {it->head + skip, kHeaderSize - skip};
+            std::size_t from = skip > kHeaderSize ? skip - kHeaderSize : 0;
+            if (it->bodySize > from)
+                parts[n++] = {it->body->bytes.get() + from, it->bodySize - from};
+            asked += it->size() - skip;
+        }
+        msghdr m = {};
+        m.msg_iov = parts;
+        m.msg_iovlen = static_cast<std::size_t>(n);
+        ssize_t sent = sendmsg(c->fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        if (n > 0)
+        if (sent > 0)
             c->lastDrain = SDL_GetTicks();
-        c->outOffset += static_cast<std::size_t>(n);
-        c->outBytes -= static_cast<std::size_t>(n);
-        if (c->outOffset < m.size())
+        c->outBytes -= static_cast<std::size_t>(sent);
+        std::size_t done = c->outOffset + static_cast<std::size_t>(sent);
+        while (!c->out.empty() && done >= c->out.front().size())
+        {
+            done -= c->out.front().size();
+            c->out.pop_front();
+        }
+        c->outOffset = done;
+        if (static_cast<std::size_t>(sent) < asked)
             return true;
-        if (m.capacity() > c->spare.capacity())
-            c->spare = std::move(m);
-        c->out.pop_front();
-        c->outOffset = 0;
     }
     return true;
 }
 
+// One message for one or more clients: the header fields (aux and check are
+// made per client for user data) and the scrambled payload they share.
+struct Outgoing
+{
+    Header h;
+    std::uint32_t crc = 0;                        // of the plain payload (user data)
+    std::shared_ptr<const PayloadBuffer> body;    // scrambled; null without payload
+};
+
+Outgoing SystemOut(std::uint8_t cmd, std::uint16_t aux, const void* plain, std::uint32_t size)
+{
+    Outgoing o;
+    o.h = MakeHeader(kTypeSystem, cmd, aux, size);
+    if (size == 0)
+        return o;
+    std::shared_ptr<PayloadBuffer> body = std::make_shared<PayloadBuffer>();
+    body->bytes.reset(new char[size + 1]);
+    body->capacity = size;
+    std::memcpy(body->bytes.get(), plain, size);
+    Scramble(body->data(), size, CurrentKeys());
+    o.body = std::move(body);
+    return o;
+}
+
+// The payload c has just sent, forwarded as it arrived.
+Outgoing RelayOut(ServerClient* from, std::uint8_t cmd)
+{
+    Outgoing o;
+    o.h = MakeHeader(kTypeUser, cmd, 0, from->reader.header().size);
+    o.crc = from->reader.payloadCrc();
+    o.body = from->reader.Share();
+    return o;
+}
+
 enum SendResult { kSent, kTooLarge, kFailed };
 
-// Queues one message for a client and sends what the socket takes. A client
-// whose unsent bytes pass kMaxPendingOutput is failed: it does not read.
-SendResult SendTo(NetState* s, ServerClient* c, std::uint8_t type, std::uint8_t cmd, std::uint16_t aux,
-                  const void* payload, std::uint32_t size, const std::uint32_t* payloadCrc = 0)
+// Queues one message for a client; the sockets are written at the end of the
+// pass, so that what a pass produces for one client goes out in one call. A
+// client whose unsent bytes pass kMaxPendingOutput is failed: it does not read.
+SendResult SendTo(NetState* s, ServerClient* c, const Outgoing& o)
 {
-    Header h = MakeHeader(type, cmd, aux, size);
-    std::vector<std::uint8_t> bytes = std::move(c->spare);
-    c->spare.clear();
-    if (!BuildMessage(&bytes, h, payload, &c->send, CurrentKeys(), payloadCrc))
+    OutMessage m;
+    m.body = o.body;
+    m.bodySize = o.h.size;
+    if (o.h.type == kTypeUser)
     {
-        NetLog(s, 0, " [INetwork::SendDataNet(%d,%d)] - Error: size limit exceed (%u) (Sent by '%s').\n", type, cmd,
-               static_cast<unsigned>(kHeaderSize + size), "server");
-        return kTooLarge;
+        if (!BuildUserHeader(m.head, o.h, o.crc, &c->send, CurrentKeys()))
+        {
+            NetLog(s, 0, " [INetwork::SendDataNet(%d,%d)] - Error: size limit exceed (%u) (Sent by '%s').\n", o.h.type,
+                   o.h.cmd, static_cast<unsigned>(kHeaderSize + o.h.size), "server");
+            return kTooLarge;
+        }
+    }
+    else
+    {
+        EncodeHeader(o.h, m.head);
+        Scramble(m.head, kHeaderSize, CurrentKeys());
     }
     if (c->outBytes == 0)
         c->lastDrain = SDL_GetTicks();
-    c->outBytes += bytes.size();
-    c->out.push_back(std::move(bytes));
-    CountOut(s, &s->serverStats, h);
+    c->outBytes += m.size();
+    c->out.push_back(std::move(m));
+    CountOut(s, &s->serverStats, o.h);
     if (c->outBytes > kMaxPendingOutput)
     {
         NetLog(s, 2, " [INetwork Server] Warning: client '%s' does not read its data (%u bytes waiting).\n", c->name,
                static_cast<unsigned>(c->outBytes));
         return kFailed;
     }
-    return Flush(c) ? kSent : kFailed;
+    return kSent;
+}
+
+SendResult SendTo(NetState* s, ServerClient* c, std::uint8_t cmd, std::uint16_t aux, const void* plain = 0,
+                  std::uint32_t size = 0)
+{
+    return SendTo(s, c, SystemOut(cmd, aux, plain, size));
 }
 
 // A client marked for removal is taken out of the table after the pass.
@@ -125,23 +192,28 @@ void MarkRemoved(std::vector<Removal>* removals, ServerClient* c, bool notice)
         removals->push_back({c, notice});
 }
 
-void SendToOthers(NetState* s, ServerClient* from, std::uint8_t type, std::uint8_t cmd, const void* payload,
-                  std::uint32_t size, std::vector<Removal>* removals)
+void SendToOthers(NetState* s, ServerClient* from, const Outgoing& o, std::vector<Removal>* removals)
 {
-    const std::uint32_t crc = type == kTypeUser ? PayloadCrc(payload, size) : 0;
     for (ServerClient* c : s->clients)
     {
-        if (c == from || SendTo(s, c, type, cmd, 0, payload, size, &crc) != kFailed)
+        if (c == from || SendTo(s, c, o) != kFailed)
             continue;
         NetLog(s, 0, " [INetwork Server] Error: DataNet could not be sent to '%s'.\n", c->name);
-        DumpLine(s, MakeHeader(type, cmd, 0, size));
+        DumpLine(s, o.h);
         MarkRemoved(removals, c, false);
     }
 }
 
+void FlushAll(NetState* s, std::vector<Removal>* removals)
+{
+    for (ServerClient* c : s->clients)
+        if (c->outBytes && !IsMarked(*removals, c) && !Flush(c))
+            MarkRemoved(removals, c, false);
+}
+
 void RemoveClient(NetState* s, ServerClient* c, bool notice, std::vector<Removal>* removals)
 {
-    if (notice && SendTo(s, c, kTypeSystem, kKill, 0, 0, 0) == kSent)
+    if (notice && SendTo(s, c, kKill, 0) == kSent)
         Flush(c);
     int fd = c->fd;
     CloseSocket(s, c->sock);
@@ -153,7 +225,7 @@ void RemoveClient(NetState* s, ServerClient* c, bool notice, std::vector<Removal
             s->clients.erase(s->clients.begin() + static_cast<long>(i));
     SDL_mutexV(s->listLock);
     std::uint32_t len = static_cast<std::uint32_t>(strlen(c->name)) + 1;
-    SendToOthers(s, c, kTypeSystem, kQuit, c->name, len, removals);
+    SendToOthers(s, c, SystemOut(kQuit, 0, c->name, len), removals);
     delete c;
 }
 
@@ -186,8 +258,7 @@ void SendClientList(NetState* s, ServerClient* c, std::vector<Removal>* removals
     std::uint8_t bytes[kListEntries * kClientInfoSize];
     for (int i = 0; i < count; i++)
         EncodeClientInfo(info[i], bytes + i * kClientInfoSize);
-    if (SendTo(s, c, kTypeSystem, kClientList, 0, bytes, static_cast<std::uint32_t>(count) * kClientInfoSize) ==
-        kFailed)
+    if (SendTo(s, c, kClientList, 0, bytes, static_cast<std::uint32_t>(count) * kClientInfoSize) == kFailed)
         MarkRemoved(removals, c, false);
 }
 
@@ -218,36 +289,48 @@ void HandleSystem(NetState* s, ServerClient* c, const Header& h, Pass* pass, std
     }
 }
 
-void RelayValidated(NetState* s, ServerClient* c, const Header& h, std::uint8_t* payload,
-                    std::vector<Removal>* removals)
+void RelayValidated(NetState* s, ServerClient* c, std::vector<Removal>* removals)
 {
     NetLog(s, 5, " [SERVER] Info: received data from '%s' was validated by CoreServer callback.\n", c->name);
-    if (SendTo(s, c, kTypeUser, kAcceptedEcho, 0, payload, h.size) == kFailed)
+    if (SendTo(s, c, RelayOut(c, kAcceptedEcho)) == kFailed)
         MarkRemoved(removals, c, false);
-    SendToOthers(s, c, kTypeUser, kFromOther, payload, h.size, removals);
+    SendToOthers(s, c, RelayOut(c, kFromOther), removals);
 }
 
-void HandleUser(NetState* s, ServerClient* c, const Header& h, std::uint8_t* payload, std::vector<Removal>* removals)
+// The callback sees the plain payload and may change it: what it leaves is
+// summed again and scrambled back for sending.
+int Validate(NetState* s, ServerClient* c)
+{
+    const NET_ScrambleKeys keys = CurrentKeys();
+    MessageReader& r = c->reader;
+    std::uint32_t size = r.header().size;
+    r.Unscramble(keys);
+    int verdict = s->callback(reinterpret_cast<char*>(r.payload()), static_cast<int>(size));
+    r.Rescramble(keys);
+    return verdict;
+}
+
+void HandleUser(NetState* s, ServerClient* c, const Header& h, std::vector<Removal>* removals)
 {
     if (!s->callback)
     {
         NetLog(s, 5, " [SERVER] Info: sending data from '%s' to others (%d bytes).\n", c->name,
                static_cast<int>(h.size));
-        SendToOthers(s, c, kTypeUser, kFromOther, payload, h.size, removals);
+        SendToOthers(s, c, RelayOut(c, kFromOther), removals);
         return;
     }
     if (h.cmd == kRelay)
-        return RelayValidated(s, c, h, payload, removals);
-    int r = h.cmd == kValidate ? s->callback(reinterpret_cast<char*>(payload), static_cast<int>(h.size)) : 3;
+        return RelayValidated(s, c, removals);
+    int r = h.cmd == kValidate ? Validate(s, c) : 3;
     if (r == 1)
-        return RelayValidated(s, c, h, payload, removals);
+        return RelayValidated(s, c, removals);
     if (r != 0)
     {
         NetLog(s, 2, " [SERVER] Warning: unknown CoreServer_Callback() returned value %d. Doing nothing!\n", r);
         return;
     }
     NetLog(s, 5, " [SERVER] Info: received data from '%s' was denied by CoreServer callback.\n", c->name);
-    if (SendTo(s, c, kTypeUser, kRefusedEcho, 0, payload, h.size) == kFailed)
+    if (SendTo(s, c, RelayOut(c, kRefusedEcho)) == kFailed)
         MarkRemoved(removals, c, false);
 }
 
@@ -261,10 +344,10 @@ void LogReceiveFailure(NetState* s, const Header& h, int code, std::size_t got)
 bool Dispatch(NetState* s, ServerClient* c, Pass* pass, std::vector<Removal>* removals)
 {
     const Header& h = c->reader.header();
-    std::uint8_t* payload = c->reader.payload().data();
     CountIn(s, &s->serverStats, h);
     if (h.type == kTypeSystem)
     {
+        c->reader.Unscramble(CurrentKeys());
         HandleSystem(s, c, h, pass, removals);
         return true;
     }
@@ -273,27 +356,50 @@ bool Dispatch(NetState* s, ServerClient* c, Pass* pass, std::vector<Removal>* re
         MarkRemoved(removals, c, true);
         return true;
     }
-    int code = h.size == 0 ? kErrPayloadRead : VerifyUser(h, payload, &c->recv);
+    int code = h.size == 0 ? kErrPayloadRead : VerifyUserCrc(h, c->reader.payloadCrc(), &c->recv);
     if (code)
     {
         LogReceiveFailure(s, h, code, c->reader.received());
         return false;
     }
-    HandleUser(s, c, h, payload, removals);
+    HandleUser(s, c, h, removals);
     return true;
 }
 
+// After bytes reached a client's reader: handles a completed message; false
+// when this client is not to be read further in this pass.
+bool Advance(NetState* s, ServerClient* c, MessageReader::Status st, Pass* pass, std::vector<Removal>* removals)
+{
+    if (st == MessageReader::kBroken)
+    {
+        LogReceiveFailure(s, c->reader.header(), c->reader.error(), c->reader.received());
+        MarkRemoved(removals, c, false);
+        return false;
+    }
+    if (st != MessageReader::kComplete)
+        return true;
+    bool ok = Dispatch(s, c, pass, removals);
+    c->reader.Reset();
+    if (!ok)
+        MarkRemoved(removals, c, false);
+    return ok && !IsMarked(*removals, c) && !pass->stop;
+}
+
 // Reads what a client has sent, up to kReadBudget bytes, and handles each
-// message completed on the way.
+// message completed on the way. Small messages are read several at once
+// into a stash (one call instead of two per message); a large payload goes
+// straight into its own buffer.
 void ReadClient(NetState* s, ServerClient* c, Pass* pass, std::vector<Removal>* removals)
 {
     const NET_ScrambleKeys keys = CurrentKeys();
-    std::uint8_t chunk[kChunk];
+    std::uint8_t stash[kStash];
     std::size_t budget = kReadBudget;
     while (budget > 0)
     {
-        std::size_t want = c->reader.Wanted();
-        ssize_t n = recv(c->fd, chunk, want < kChunk ? want : kChunk, MSG_DONTWAIT);
+        const bool direct = c->reader.Wanted() >= kStash;
+        std::size_t room = sizeof(stash);
+        std::uint8_t* to = direct ? c->reader.Space(&room) : stash;
+        ssize_t n = recv(c->fd, to, room < budget ? room : budget, MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
         if (n <= 0)
@@ -302,23 +408,24 @@ void ReadClient(NetState* s, ServerClient* c, Pass* pass, std::vector<Removal>* 
             LogReceiveFailure(s, c->reader.header(), code, c->reader.received());
             return MarkRemoved(removals, c, false);
         }
-        budget -= static_cast<std::size_t>(n) < budget ? static_cast<std::size_t>(n) : budget;
+        const std::size_t got = static_cast<std::size_t>(n);
+        budget -= got < budget ? got : budget;
         c->pingPending = 0;
         c->quietSince = pass->now;
-        MessageReader::Status st = c->reader.Feed(chunk, static_cast<std::size_t>(n), keys);
-        if (st == MessageReader::kBroken)
+        if (direct)
         {
-            LogReceiveFailure(s, c->reader.header(), c->reader.error(), c->reader.received());
-            return MarkRemoved(removals, c, false);
-        }
-        if (st != MessageReader::kComplete)
+            if (!Advance(s, c, c->reader.Commit(got, keys), pass, removals))
+                return;
             continue;
-        bool ok = Dispatch(s, c, pass, removals);
-        c->reader.Reset();
-        if (!ok)
-            return MarkRemoved(removals, c, false);
-        if (IsMarked(*removals, c) || pass->stop)
-            return;
+        }
+        for (std::size_t off = 0; off < got;)
+        {
+            std::size_t take = got - off < c->reader.Wanted() ? got - off : c->reader.Wanted();
+            MessageReader::Status st = c->reader.Feed(stash + off, take, keys);
+            off += take;
+            if (!Advance(s, c, st, pass, removals))
+                return;
+        }
     }
 }
 
@@ -361,6 +468,7 @@ void AdmitClient(NetState* s, PendingLogin* p, const char* name, std::vector<Rem
     std::uint16_t seed = static_cast<std::uint16_t>((s->seedGen.Next() & 0xFFFFu) % 65535u);
     c->send.Seed(seed);
     c->recv.Seed(seed);
+    c->reader.KeepScrambled(true);   // user payloads are forwarded as they arrive
     SendRaw(c->fd, kAccepted, seed);
     CountOut(s, &s->serverStats, MakeHeader(kTypeSystem, kAccepted));
     SDL_mutexP(s->listLock);
@@ -368,7 +476,7 @@ void AdmitClient(NetState* s, PendingLogin* p, const char* name, std::vector<Rem
     SDL_mutexV(s->listLock);
     NetLog(s, 5, " [INetwork Server] Info: client '%s' logged in, it's using socket 0x%x.\n", c->name,
            static_cast<unsigned>(c->fd));
-    SendToOthers(s, c, kTypeSystem, kLoggedIn, c->name, static_cast<std::uint32_t>(strlen(c->name)) + 1, removals);
+    SendToOthers(s, c, SystemOut(kLoggedIn, 0, c->name, static_cast<std::uint32_t>(strlen(c->name)) + 1), removals);
 }
 
 // The first message of a connection has arrived (or announced an oversized
@@ -381,9 +489,9 @@ void FinishLogin(NetState* s, PendingLogin* p, bool complete, std::vector<Remova
     bool closed = (s->features & 1) != 0;
     SDL_mutexV(s->settingsLock);
     char name[kNameSize];
-    int verdict = CheckLogin(h, complete ? p->reader.payload().data() : 0, closed, s->password, name);
+    int verdict = CheckLogin(h, complete ? p->reader.payload() : 0, closed, s->password, name);
     char shown[kNameSize];
-    PrintableName(complete ? p->reader.payload().data() : 0, complete ? h.size : 0, shown);
+    PrintableName(complete ? p->reader.payload() : 0, complete ? h.size : 0, shown);
     if (verdict == kLoginOk && NameTaken(s, name))
         verdict = 2;
     else if (verdict == kLoginOk && static_cast<int>(s->clients.size()) >= kMaxClients)
@@ -524,7 +632,7 @@ void PingRound(NetState* s, const Pass& pass, std::vector<Removal>* removals)
         bool silent = c->pingPending && static_cast<int>(now - c->quietSince) > pass.timeOut;
         if (!silent && c->pingPending)
             continue;
-        if (silent || SendTo(s, c, kTypeSystem, kPing, 0, 0, 0) == kFailed)
+        if (silent || SendTo(s, c, kPing, 0) == kFailed)
         {
             NetLog(s, 0, " [INetwork Server] Error: client '%s' doesn't respond to Ping signal. Removing client.\n",
                    c->name);
@@ -596,7 +704,13 @@ bool ServerPass(NetState* s, std::vector<pollfd>* fds)
         AcceptConnections(s, pass.now);
     CheckStalls(s, pass, &removals);
     PingRound(s, pass, &removals);
-    ApplyRemovals(s, &removals);
+    // Removals queue logout notices, whose sends can fail further clients.
+    FlushAll(s, &removals);
+    while (!removals.empty())
+    {
+        ApplyRemovals(s, &removals);
+        FlushAll(s, &removals);
+    }
     return !pass.stop;
 }
 

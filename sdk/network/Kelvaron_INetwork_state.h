@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class Kelvaron_ILogSystem;
@@ -60,6 +61,18 @@ struct QueueEntry
     char* payload;             // owned until FreeData; null without payload
 };
 
+// A message waiting in a client's output: its own scrambled header and a
+// scrambled payload that may be shared with other clients' outputs (a relayed
+// payload goes out as it came in: scrambling depends only on the position
+// within the payload, and every header is 12 bytes).
+struct OutMessage
+{
+    std::uint8_t head[kHeaderSize];
+    std::shared_ptr<const PayloadBuffer> body;   // shared; null without payload
+    std::uint32_t bodySize;
+    std::size_t size() const { return kHeaderSize + bodySize; }
+};
+
 // A client of the server: its socket, identity, ping samples, generators and
 // the per-client buffers that keep one slow or hostile peer from stalling the
 // server thread.
@@ -77,10 +90,9 @@ struct ServerClient
     unsigned int lastDrain = 0;       // ms, when unsent bytes last moved (or appeared)
     Mt19937 send, recv;
     MessageReader reader;
-    std::deque<std::vector<std::uint8_t>> out;   // scrambled messages not yet sent
-    std::size_t outOffset = 0;                   // bytes of out.front() already sent
-    std::size_t outBytes = 0;                    // unsent bytes in out
-    std::vector<std::uint8_t> spare;             // a sent message's buffer, reused for the next
+    std::deque<OutMessage> out;   // not yet sent, in order
+    std::size_t outOffset = 0;    // bytes of out.front() already sent
+    std::size_t outBytes = 0;     // unsent bytes in out
 };
 
 // A connection accepted but not logged in yet.

@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -135,7 +136,7 @@ TEST_F(DataNetCodec, ReceiverFindsAlteredAndReplayedMessages)
         MessageReader r;
         ASSERT_EQ(MessageReader::kComplete, r.Feed(bytes.data(), bytes.size(), CurrentKeys()));
         *out = r.header();
-        *payload = r.payload();
+        payload->assign(r.payload(), r.payload() + r.header().size);
     };
     Header got;
     std::vector<std::uint8_t> payload;
@@ -167,12 +168,104 @@ TEST_F(DataNetCodec, ReaderReassemblesAnySplit)
         ASSERT_NE(MessageReader::kBroken, st);
         if (st == MessageReader::kComplete)
         {
-            EXPECT_EQ(text, std::string(r.payload().begin(), r.payload().end()));
+            EXPECT_EQ(text, std::string(reinterpret_cast<char*>(r.payload()), r.header().size));
+            EXPECT_EQ(PayloadCrc(text.data(), r.header().size), r.payloadCrc()) << "summed across the pieces";
             complete++;
             r.Reset();
         }
     }
     EXPECT_EQ(2, complete);
+}
+
+TEST_F(DataNetCodec, ScramblingInPiecesMatchesScramblingWhole)
+{
+    for (std::size_t total : {0, 1, 3, 4, 5, 8, 11, 1003})
+        for (std::size_t piece = 1; piece <= 9; piece++)
+        {
+            std::vector<std::uint8_t> m(total), whole;
+            for (std::size_t i = 0; i < total; i++)
+                m[i] = static_cast<std::uint8_t>(i * 31 + 5);
+            whole = m;
+            RefScramble(whole);
+            for (std::size_t off = 0; off < total; off += piece)
+                ScrambleAt(m.data() + off, std::min(piece, total - off), off, total, CurrentKeys());
+            EXPECT_EQ(whole, m) << "total " << total << ", pieces of " << piece;
+        }
+}
+
+// A relay keeps the payload as it came off the wire and writes only a new
+// header: the bytes it sends equal a message built afresh from the plain
+// payload, and the receiver finds the check and sequence right.
+TEST_F(DataNetCodec, RelayedPayloadGoesOutAsItCameIn)
+{
+    // Every tail length, and a payload past the reader's first allocation.
+    for (std::size_t length : {1, 2, 3, 4, 1001, 70001})
+    {
+        SCOPED_TRACE(length);
+        kelvaron::Mt19937 sender, relayIn, relayOut, fresh, receiver;
+        sender.Seed(9);
+        relayIn.Seed(9);
+        relayOut.Seed(21);
+        fresh.Seed(21);
+        receiver.Seed(21);
+        std::string text(length, 0);
+        for (std::size_t i = 0; i < text.size(); i++)
+            text[i] = static_cast<char>(i * 13);
+        const std::uint32_t size = static_cast<std::uint32_t>(text.size());
+        std::vector<std::uint8_t> wire;
+        ASSERT_TRUE(BuildMessage(&wire, MakeHeader(kTypeUser, kRelay, 0, size), text.data(), &sender, CurrentKeys()));
+
+        MessageReader relay;
+        relay.KeepScrambled(true);
+        MessageReader::Status st = MessageReader::kNeedMore;
+        for (std::size_t off = 0; off < wire.size() && st == MessageReader::kNeedMore; off += 7)
+            st = relay.Feed(wire.data() + off, std::min<std::size_t>(7, wire.size() - off), CurrentKeys());
+        ASSERT_EQ(MessageReader::kComplete, st);
+        ASSERT_TRUE(relay.scrambled());
+        EXPECT_TRUE(std::equal(wire.begin() + 12, wire.end(), relay.payload())) << "kept as on the wire";
+        EXPECT_EQ(0, VerifyUserCrc(relay.header(), relay.payloadCrc(), &relayIn));
+
+        std::vector<std::uint8_t> forwarded(12), expected;
+        ASSERT_TRUE(BuildUserHeader(forwarded.data(), MakeHeader(kTypeUser, kFromOther, 0, size), relay.payloadCrc(),
+                                    &relayOut, CurrentKeys()));
+        forwarded.insert(forwarded.end(), relay.payload(), relay.payload() + size);
+        ASSERT_TRUE(
+            BuildMessage(&expected, MakeHeader(kTypeUser, kFromOther, 0, size), text.data(), &fresh, CurrentKeys()));
+        EXPECT_EQ(expected, forwarded);
+
+        MessageReader out;
+        ASSERT_EQ(MessageReader::kComplete, out.Feed(forwarded.data(), forwarded.size(), CurrentKeys()));
+        EXPECT_EQ(0, VerifyUserCrc(out.header(), out.payloadCrc(), &receiver));
+        EXPECT_EQ(text, std::string(reinterpret_cast<char*>(out.payload()), size));
+        relay.Unscramble(CurrentKeys());
+        EXPECT_EQ(text, std::string(reinterpret_cast<char*>(relay.payload()), size));
+    }
+}
+
+// A payload shared with pending sends stays intact while the reader takes
+// the next message; a released one belongs to the caller, NUL-terminated.
+TEST_F(DataNetCodec, SharedAndReleasedPayloadsOutliveTheReader)
+{
+    kelvaron::Mt19937 gen;
+    gen.Seed(5);
+    std::vector<std::uint8_t> first, second;
+    ASSERT_TRUE(BuildMessage(&first, MakeHeader(kTypeUser, kRelay, 0, 6), "first!", &gen, CurrentKeys()));
+    ASSERT_TRUE(BuildMessage(&second, MakeHeader(kTypeUser, kRelay, 0, 6), "second", &gen, CurrentKeys()));
+    MessageReader r;
+    ASSERT_EQ(MessageReader::kComplete, r.Feed(first.data(), first.size(), CurrentKeys()));
+    std::shared_ptr<const PayloadBuffer> held = r.Share();
+    r.Reset();
+    ASSERT_EQ(MessageReader::kComplete, r.Feed(second.data(), second.size(), CurrentKeys()));
+    EXPECT_EQ("first!", std::string(held->bytes.get(), 6));
+    EXPECT_EQ("second", std::string(reinterpret_cast<char*>(r.payload()), 6));
+
+    std::unique_ptr<char[]> mine(r.Release());
+    ASSERT_TRUE(mine);
+    EXPECT_STREQ("second", mine.get());
+    r.Reset();
+    ASSERT_EQ(MessageReader::kComplete, r.Feed(first.data(), first.size(), CurrentKeys()));
+    EXPECT_EQ("first!", std::string(reinterpret_cast<char*>(r.payload()), 6));
+    EXPECT_STREQ("second", mine.get()) << "the reader took a new buffer";
 }
 
 struct SizeCase
@@ -209,7 +302,7 @@ TEST_P(DataNetReaderSize, RefusesAnnouncedSizesAboveTheLimitBeforeAllocating)
     EXPECT_EQ(c.broken ? kErrSizeLimit : 0, r.error());
     if (c.broken)
     {
-        EXPECT_EQ(0u, r.payload().capacity());
+        EXPECT_EQ(0u, r.capacity());
     }
     else
     {

@@ -418,3 +418,42 @@ TEST_F(FakeServer, FullQueueDropsAndCountsThenAcceptsAgain)
 }
 
 } // namespace
+
+namespace
+{
+
+// A server that reads nothing makes a large send block; a ping then leaves
+// the client thread waiting behind that send, deaf to the stop request. Quit
+// gives up on the smooth way, and still returns once the blocked send does.
+TEST_F(FakeServer, QuitEndsAClientThreadStuckBehindABlockedSendTheBruteWay)
+{
+    INetwork->SetTimeOut(1000);   // a blocked send gives up after five time-outs
+    ASSERT_EQ(1, ConnectAccepted());
+    std::atomic<bool> sending{true};
+    std::atomic<unsigned> callStarted{SDL_GetTicks()};
+    std::thread flood([&] {
+        std::vector<char> big(0x400000 - 12, 'f');
+        do
+            callStarted = SDL_GetTicks();
+        while (INetwork->SendData(big.data(), static_cast<int>(big.size()), 0) == 1);
+        sending = false;
+    });
+    bool stuck = false;
+    for (int i = 0; i < 200 && !stuck; i++)
+    {
+        ASSERT_TRUE(peer_.Send(32, 48, 0, ""));
+        SDL_Delay(50);
+        stuck = sending && SDL_GetTicks() - callStarted > 300;
+    }
+    ASSERT_TRUE(stuck) << "the sends never blocked";
+    unsigned start = SDL_GetTicks();
+    INetwork->Quit();
+    unsigned took = SDL_GetTicks() - start;
+    flood.join();
+    EXPECT_NE(std::string::npos, LogBody().find("client closed using the brute way"));
+    EXPECT_GE(took, 750u) << "the smooth wait comes first";
+    EXPECT_LT(took, 8000u);
+    EXPECT_EQ(0, INetwork->IsClient());
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 
+#include <cctype>
 #include <memory>
 
 namespace
@@ -18,6 +19,21 @@ protected:
         std::unique_ptr<RawPeer> p(new RawPeer());
         if (!p->Connect(port_) || p->LoginAndSeed(name, password) != 36)
             return nullptr;
+        return p;
+    }
+    // A server, this process's client "host" on it, and a raw peer whose login
+    // notice the host has taken; null on failure.
+    std::unique_ptr<RawPeer> HostAndPeer(const std::string& name)
+    {
+        StartServer();
+        if (Connect("host") != 1)
+            return nullptr;
+        std::unique_ptr<RawPeer> p = Peer(name);
+        char* data = nullptr;
+        unsigned size = 0;
+        if (!p || Receive(&data, &size) != 40)
+            return nullptr;
+        INetwork->FreeData(data);
         return p;
     }
 };
@@ -122,6 +138,33 @@ TEST_F(NetworkSession, HostingPlayerConnectsAndRelaysBothWays)
     EXPECT_TRUE(bob->sequenceOk);
 }
 
+// The largest message crosses the server both ways unchanged, through many
+// partial reads and writes on every socket.
+TEST_F(NetworkSession, LargestMessageCrossesTheServerBothWays)
+{
+    std::unique_ptr<RawPeer> bob = HostAndPeer("Bob");
+    ASSERT_TRUE(bob);
+    char* data = nullptr;
+    unsigned size = 0;
+
+    std::string big(0x400000 - 12, 0);
+    for (std::size_t i = 0; i < big.size(); i++)
+        big[i] = static_cast<char>(i * 7 + (i >> 12));
+    ASSERT_EQ(1, INetwork->SendData(&big[0], static_cast<int>(big.size()), 0));
+    Message m;
+    ASSERT_TRUE(bob->ReadUntil(64, 64, &m, 10000));
+    EXPECT_TRUE(m.payload == big) << "payload changed on the way";
+    EXPECT_TRUE(bob->checkOk && bob->sequenceOk);
+
+    big[12345] ^= 0x5A;
+    ASSERT_TRUE(bob->Send(64, 72, 0, big));
+    ASSERT_EQ(64, Receive(&data, &size, 10000));
+    ASSERT_EQ(big.size(), size);
+    EXPECT_EQ(0, std::memcmp(data, big.data(), size));
+    EXPECT_EQ(0, data[size]) << "delivered with a NUL after it";
+    INetwork->FreeData(data);
+}
+
 TEST_F(NetworkSession, RefusalsMapToResultCodes)
 {
     StartServer(0x10007);   // only the 16 bits that travel are compared
@@ -223,16 +266,38 @@ TEST_P(NetworkCallback, DecidesEchoAndRelay)
 INSTANTIATE_TEST_SUITE_P(Cases, NetworkCallback, ::testing::ValuesIn(kCallbackCases),
                          [](const ::testing::TestParamInfo<CallbackCase>& i) { return std::string(i.param.name); });
 
+int Shout(char* data, int size)
+{
+    for (int i = 0; i < size; i++)
+        data[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(data[i])));
+    return 1;
+}
+
+// What the callback leaves in the payload is what goes out, with a check
+// that matches it, to the sender and to the others.
+TEST_F(NetworkSession, CallbackChangesAreSentWithMatchingChecks)
+{
+    INetwork->SetCoreServerCallback(Shout);
+    StartServer();
+    std::unique_ptr<RawPeer> a = Peer("a"), b = Peer("b");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->Send(64, 66, 0, "move left"));
+    Message m;
+    ASSERT_TRUE(b->ReadUntil(64, 64, &m));
+    EXPECT_EQ("MOVE LEFT", m.payload);
+    EXPECT_TRUE(b->checkOk && b->sequenceOk);
+    ASSERT_TRUE(a->ReadUntil(64, 68, &m));
+    EXPECT_EQ("MOVE LEFT", m.payload);
+    EXPECT_TRUE(a->checkOk && a->sequenceOk);
+    INetwork->SetCoreServerCallback(nullptr);
+}
+
 TEST_F(NetworkSession, ClientListReachesClientAndServer)
 {
-    StartServer();
-    ASSERT_EQ(1, Connect("host"));
-    std::unique_ptr<RawPeer> bob = Peer("bob");
+    std::unique_ptr<RawPeer> bob = HostAndPeer("bob");
     ASSERT_TRUE(bob);
     char* data = nullptr;
     unsigned size = 0;
-    ASSERT_EQ(40, Receive(&data, &size));
-    INetwork->FreeData(data);
     ASSERT_EQ(46, Receive(&data, &size, 3000, 46)) << "a login is followed by a list request";
     EXPECT_EQ(nullptr, data);
     sClientInfo* list = nullptr;
