@@ -295,24 +295,33 @@ void StripesSse2(const Flat32& f, const Uint8* src, Uint8* dst, int n, int phase
     StripesScalar(f, src + 4 * i, dst + 4 * i, n - i, phase);
 }
 
+// 16-bit lanes holding 0..255: all ones where the value is in lo..hi. One
+// signed compare after moving lo to the bottom of the signed range.
+inline __m128i InRange16(__m128i c, int lo, int hi)
+{
+    return _mm_cmplt_epi16(_mm_add_epi16(c, Splat16(Uint16(0x8000 - lo))), Splat16(Uint16(0x8000 + hi - lo + 1)));
+}
+
 void GammaSse2(const Flat32& f, const GammaTable& t, Uint8* row, int n)
 {
     const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), zero = _mm_setzero_si128();
-    // Each channel's percentage at its byte of the pixel; the other byte's
-    // result is masked off.
+    // Each channel's percentage at its byte of the pixel (the other byte's
+    // result is masked off), held xor 100: and-ing with the range mask and
+    // xor-ing 100 back gives the percentage in range and 100 outside.
     short byByte[4] = {100, 100, 100, 100};
     for (int c = 0; c < 3; ++c)
         byByte[f.shift[c] / 8] = short(t.pct[c]);
-    const __m128i pct = _mm_setr_epi16(byByte[0], byByte[1], byByte[2], byByte[3], byByte[0], byByte[1],
-                                       byByte[2], byByte[3]);
-    const __m128i above = Splat16(70), below = Splat16(180), by25 = Splat16(41944);
-    // c x pct <= 179 x 255 for a middle tone; / 100 = (/ 4) then x 41944 >> 20,
-    // exact over that range. Packing saturates at 255.
+    const __m128i hundred = Splat16(100);
+    const __m128i pctX = _mm_xor_si128(_mm_setr_epi16(byByte[0], byByte[1], byByte[2], byByte[3], byByte[0],
+                                                     byByte[1], byByte[2], byByte[3]),
+                                      hundred);
+    const __m128i by100 = Splat16(41944);
+    // Values outside 71..179 are scaled by 100 %, which leaves them as they
+    // are. Every product c x pct reached (c <= 179, pct <= 255; or c x 100)
+    // divides by 100 exactly as x 41944 >> 22; packing saturates at 255.
     auto scale = [&](__m128i c) {
-        __m128i mid = _mm_and_si128(_mm_cmpgt_epi16(c, above), _mm_cmplt_epi16(c, below));
-        __m128i q = _mm_srli_epi16(_mm_mullo_epi16(c, pct), 2);
-        q = _mm_srli_epi16(_mm_mulhi_epu16(q, by25), 4);
-        return _mm_or_si128(_mm_and_si128(mid, q), _mm_andnot_si128(mid, c));
+        __m128i p = _mm_xor_si128(_mm_and_si128(InRange16(c, 71, 179), pctX), hundred);
+        return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(c, p), by100), 6);
     };
     EachQuad(row, row, n,
              [&](__m128i v) {
@@ -333,7 +342,6 @@ void NoiseSse2(const Flat32& f, NoiseState* st, int amount, Uint8* row, int n)
 {
     const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), zero = _mm_setzero_si128();
     const __m128i amt = Splat16(Uint16(amount)), half = Splat16(Uint16(amount / 2));
-    const __m128i above = Splat16(30), below = Splat16(220);
     __m128i state = LoadU(reinterpret_cast<const Uint8*>(st->lane));
     // The 16-bit lanes of one generator step line up with the channel bytes
     // unpacked to 16 bits: the same draws as NoiseGroup. Sums leave 0..255
@@ -341,8 +349,7 @@ void NoiseSse2(const Flat32& f, NoiseState* st, int amount, Uint8* row, int n)
     auto shake = [&](__m128i c) {
         state = XorShift4(state);
         __m128i d = _mm_sub_epi16(_mm_mulhi_epu16(state, amt), half);
-        __m128i mid = _mm_and_si128(_mm_cmpgt_epi16(c, above), _mm_cmplt_epi16(c, below));
-        return _mm_add_epi16(c, _mm_and_si128(mid, d));
+        return _mm_add_epi16(c, _mm_and_si128(InRange16(c, 31, 219), d));
     };
     int i = 0;
     for (; i + 4 <= n; i += 4) {
