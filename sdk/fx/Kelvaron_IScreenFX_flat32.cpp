@@ -69,17 +69,15 @@ inline std::uint32_t XorShift(std::uint32_t x)
 }
 
 // Four pixels: byte k (bits 8k..8k+7 of the value) of pixel i takes draw
-// 4i + k; draws 0..7 come from the first step of the four generators, 8..15
-// from the second, each generator giving its low 16 bits then its high 16.
+// 4i + k; generator l gives draws 2l (its low 16 bits) and 2l + 1 (its high).
 void NoiseGroup(const Flat32& f, NoiseState* st, int amount, Uint32 px[4])
 {
     Uint16 draw[16];
-    for (int step = 0; step < 2; ++step)
-        for (int l = 0; l < 4; ++l) {
-            std::uint32_t x = st->lane[l] = XorShift(st->lane[l]);
-            draw[8 * step + 2 * l] = Uint16(x);
-            draw[8 * step + 2 * l + 1] = Uint16(x >> 16);
-        }
+    for (int l = 0; l < 8; ++l) {
+        std::uint32_t x = st->lane[l] = XorShift(st->lane[l]);
+        draw[2 * l] = Uint16(x);
+        draw[2 * l + 1] = Uint16(x >> 16);
+    }
     const int half = amount / 2;
     for (int i = 0; i < 4; ++i) {
         Uint32 out = 0;
@@ -342,23 +340,26 @@ void NoiseSse2(const Flat32& f, NoiseState* st, int amount, Uint8* row, int n)
 {
     const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), zero = _mm_setzero_si128();
     const __m128i amt = Splat16(Uint16(amount)), half = Splat16(Uint16(amount / 2));
-    __m128i state = LoadU(reinterpret_cast<const Uint8*>(st->lane));
-    // The 16-bit lanes of one generator step line up with the channel bytes
+    __m128i first = LoadU(reinterpret_cast<const Uint8*>(st->lane));
+    __m128i second = LoadU(reinterpret_cast<const Uint8*>(st->lane + 4));
+    // The 16-bit lanes of a set's step line up with the channel bytes
     // unpacked to 16 bits: the same draws as NoiseGroup. Sums leave 0..255
     // by at most the amount and are saturated by the packing.
-    auto shake = [&](__m128i c) {
-        state = XorShift4(state);
-        __m128i d = _mm_sub_epi16(_mm_mulhi_epu16(state, amt), half);
+    auto shake = [&](__m128i c, __m128i draws) {
+        __m128i d = _mm_sub_epi16(_mm_mulhi_epu16(draws, amt), half);
         return _mm_add_epi16(c, _mm_and_si128(InRange16(c, 31, 219), d));
     };
     int i = 0;
     for (; i + 4 <= n; i += 4) {
+        first = XorShift4(first);
+        second = XorShift4(second);
         __m128i v = LoadU(row + 4 * i);
-        __m128i lo = shake(_mm_unpacklo_epi8(v, zero));
-        __m128i hi = shake(_mm_unpackhi_epi8(v, zero));
+        __m128i lo = shake(_mm_unpacklo_epi8(v, zero), first);
+        __m128i hi = shake(_mm_unpackhi_epi8(v, zero), second);
         StoreU(row + 4 * i, Finish(_mm_packus_epi16(lo, hi), rgb, alpha));
     }
-    StoreU(reinterpret_cast<Uint8*>(st->lane), state);
+    StoreU(reinterpret_cast<Uint8*>(st->lane), first);
+    StoreU(reinterpret_cast<Uint8*>(st->lane + 4), second);
     NoiseTail(f, st, amount, row + 4 * i, n - i);
 }
 
@@ -395,9 +396,9 @@ GammaTable MakeGamma(int red, int green, int blue)
 
 NoiseState SeedNoise(std::uint32_t seed)
 {
-    // Four well-mixed, distinct, nonzero starts from one seed.
+    // Well-mixed, distinct, nonzero starts from one seed.
     NoiseState st;
-    for (int l = 0; l < 4; ++l) {
+    for (int l = 0; l < 8; ++l) {
         std::uint32_t z = seed + 0x9E3779B9u * std::uint32_t(l + 1);
         z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
         z = (z ^ (z >> 13)) * 0xC2B2AE35u;

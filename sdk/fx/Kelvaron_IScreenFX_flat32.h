@@ -36,11 +36,13 @@ struct GammaTable
 };
 GammaTable MakeGamma(int red, int green, int blue);
 
-// Four xorshift32 generators run side by side; each step of all four gives the
-// draws for eight channel bytes (the low then the high 16 bits of each).
+// Eight xorshift32 generators run side by side, in two independent sets of
+// four so that their steps overlap; each four pixels step every generator
+// once: the first set gives the draws for the first two pixels' bytes, the
+// second set those of the other two (the low then the high 16 bits of each).
 struct NoiseState
 {
-    std::uint32_t lane[4];   // never 0
+    std::uint32_t lane[8];   // never 0
 };
 NoiseState SeedNoise(std::uint32_t seed);
 
