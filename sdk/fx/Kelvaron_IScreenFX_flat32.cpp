@@ -180,13 +180,25 @@ inline __m128i Splat16(Uint16 v) { return _mm_set1_epi16(short(v)); }
 
 inline __m128i Finish(__m128i v, __m128i rgb, __m128i alpha) { return _mm_or_si128(_mm_and_si128(v, rgb), alpha); }
 
-// Per 32-bit lane: r + g + b, at most 765.
-inline __m128i ChannelSum4(__m128i v, __m128i rgb)
+// 16-bit weights for two pixels' bytes unpacked: 1 for a channel byte, 0 for
+// the fourth byte.
+inline __m128i ChannelWeights(const Flat32& f)
 {
-    const __m128i bytes = Splat32(0x00FF00FF);
-    __m128i q = _mm_and_si128(v, rgb);
-    __m128i t = _mm_add_epi32(_mm_and_si128(q, bytes), _mm_and_si128(_mm_srli_epi32(q, 8), bytes));
-    return _mm_add_epi32(_mm_and_si128(t, Splat32(0xFFFF)), _mm_srli_epi32(t, 16));
+    short w[4];
+    for (int k = 0; k < 4; ++k)
+        w[k] = short(((f.rgb >> (8 * k)) & 0xFF) != 0);
+    return _mm_setr_epi16(w[0], w[1], w[2], w[3], w[0], w[1], w[2], w[3]);
+}
+
+// Per 32-bit lane: r + g + b, at most 765. Each multiply-add sums a pair of
+// weighted bytes; packing the pairs (at most 510) and adding them pairwise
+// once more gives one sum per pixel.
+inline __m128i ChannelSum4(__m128i v, __m128i weights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights);
+    __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights);
+    return _mm_madd_epi16(_mm_packs_epi32(lo, hi), Splat16(1));
 }
 
 // A value 0..255 in each 32-bit lane copied to all four bytes.
@@ -232,8 +244,11 @@ void GreySse2(const Flat32& f, const Uint8* src, Uint8* dst, int n)
 {
     const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), third = Splat16(21846);
     // s / 3 == s x 21846 >> 16 for every s up to 765.
+    const __m128i weights = ChannelWeights(f);
     EachQuad(src, dst, n,
-             [&](__m128i v) { return Finish(Spread4(_mm_mulhi_epu16(ChannelSum4(v, rgb), third)), rgb, alpha); },
+             [&](__m128i v) {
+                 return Finish(Spread4(_mm_mulhi_epu16(ChannelSum4(v, weights), third)), rgb, alpha);
+             },
              [&](const Uint8* s, Uint8* d, int k) { GreyScalar(f, s, d, k); });
 }
 
@@ -263,9 +278,10 @@ void DarkGreySse2(const Flat32& f, const Uint8* src, Uint8* dst, int n)
 void BlackWhiteSse2(const Flat32& f, const Uint8* src, Uint8* dst, int n)
 {
     const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), limit = Splat32(383);
+    const __m128i weights = ChannelWeights(f);
     EachQuad(src, dst, n,
              [&](__m128i v) {
-                 __m128i white = _mm_cmpgt_epi32(ChannelSum4(v, rgb), limit);
+                 __m128i white = _mm_cmpgt_epi32(ChannelSum4(v, weights), limit);
                  return _mm_or_si128(_mm_and_si128(white, rgb), alpha);
              },
              [&](const Uint8* s, Uint8* d, int k) { BlackWhiteScalar(f, s, d, k); });
@@ -276,21 +292,29 @@ void StripesSse2(const Flat32& f, const Uint8* src, Uint8* dst, int n, int phase
     const StripeMasks m = MakeStripeMasks(f);
     const __m128i alpha = Splat32(f.alpha);
     // Four pixels starting at phase q have phases q, q+1, q+2, q (mod 3); the
-    // next four start one phase later.
+    // next four start one phase later, so twelve pixels use each set once.
     __m128i keep[3], halve[3];
-    for (int q = 0; q < 3; ++q) {
-        keep[q] = _mm_setr_epi32(int(m.keep[q]), int(m.keep[(q + 1) % 3]), int(m.keep[(q + 2) % 3]), int(m.keep[q]));
-        halve[q] = _mm_setr_epi32(int(m.halve[q]), int(m.halve[(q + 1) % 3]), int(m.halve[(q + 2) % 3]),
+    for (int k = 0; k < 3; ++k) {
+        const int q = (phase + k) % 3;
+        keep[k] = _mm_setr_epi32(int(m.keep[q]), int(m.keep[(q + 1) % 3]), int(m.keep[(q + 2) % 3]), int(m.keep[q]));
+        halve[k] = _mm_setr_epi32(int(m.halve[q]), int(m.halve[(q + 1) % 3]), int(m.halve[(q + 2) % 3]),
                                   int(m.halve[q]));
     }
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
+    auto quad = [&](int i, int k) {
         __m128i v = LoadU(src + 4 * i);
-        __m128i out = _mm_or_si128(_mm_and_si128(v, keep[phase]), _mm_and_si128(_mm_srli_epi32(v, 1), halve[phase]));
+        __m128i out = _mm_or_si128(_mm_and_si128(v, keep[k]), _mm_and_si128(_mm_srli_epi32(v, 1), halve[k]));
         StoreU(dst + 4 * i, _mm_or_si128(out, alpha));
-        phase = phase == 2 ? 0 : phase + 1;
+    };
+    int i = 0;
+    for (; i + 12 <= n; i += 12) {
+        quad(i, 0);
+        quad(i + 4, 1);
+        quad(i + 8, 2);
     }
-    StripesScalar(f, src + 4 * i, dst + 4 * i, n - i, phase);
+    int k = 0;
+    for (; i + 4 <= n; i += 4, ++k)
+        quad(i, k);
+    StripesScalar(f, src + 4 * i, dst + 4 * i, n - i, (phase + k) % 3);
 }
 
 // 16-bit lanes holding 0..255: all ones where the value is in lo..hi. One

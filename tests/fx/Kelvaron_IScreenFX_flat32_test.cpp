@@ -76,9 +76,10 @@ std::string ParamName(const ::testing::TestParamInfo<Param>& i)
 TEST_P(Flat32Rows, PixelEffectsMatchTheirFormulas)
 {
     std::mt19937 gen(11);
+    const int lengths[] = {1, 3, 4, 7, 12, 256, 1027, 1029, 17};
     for (int effect : {1, 4, 6, 7, 8, 9})
-        for (int n : {1, 3, 4, 7, 256, 1027}) {
-            const int phase = n % 3;
+        for (int t = 0; t < 9; ++t) {
+            const int n = lengths[t], phase = t % 3;
             std::vector<Uint32> src(n), dst(n, 0xA5A5A5A5u), want(n);
             for (int i = 0; i < n; ++i) {
                 RGB c{i & 255, (i * 7 + int(gen() % 256)) & 255, (i * 13 + int(gen() % 256)) & 255};
