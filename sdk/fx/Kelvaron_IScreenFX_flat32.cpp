@@ -180,25 +180,14 @@ inline __m128i Splat16(Uint16 v) { return _mm_set1_epi16(short(v)); }
 
 inline __m128i Finish(__m128i v, __m128i rgb, __m128i alpha) { return _mm_or_si128(_mm_and_si128(v, rgb), alpha); }
 
-// 16-bit weights for two pixels' bytes unpacked: 1 for a channel byte, 0 for
-// the fourth byte.
-inline __m128i ChannelWeights(const Flat32& f)
+// Per 32-bit lane: r + g + b, at most 765. Byte pairs are added in 16-bit
+// lanes, then one multiply-add by 1 adds the two pairs of each pixel; no
+// shuffles, which have fewer execution ports than arithmetic.
+inline __m128i ChannelSum4(__m128i v, __m128i rgb)
 {
-    short w[4];
-    for (int k = 0; k < 4; ++k)
-        w[k] = short(((f.rgb >> (8 * k)) & 0xFF) != 0);
-    return _mm_setr_epi16(w[0], w[1], w[2], w[3], w[0], w[1], w[2], w[3]);
-}
-
-// Per 32-bit lane: r + g + b, at most 765. Each multiply-add sums a pair of
-// weighted bytes; packing the pairs (at most 510) and adding them pairwise
-// once more gives one sum per pixel.
-inline __m128i ChannelSum4(__m128i v, __m128i weights)
-{
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights);
-    __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights);
-    return _mm_madd_epi16(_mm_packs_epi32(lo, hi), Splat16(1));
+    __m128i q = _mm_and_si128(v, rgb);
+    __m128i pairs = _mm_add_epi16(_mm_and_si128(q, Splat16(0x00FF)), _mm_srli_epi16(q, 8));
+    return _mm_madd_epi16(pairs, Splat16(1));
 }
 
 // A value 0..255 in each 32-bit lane copied to all four bytes.
@@ -244,11 +233,8 @@ void GreySse2(const Flat32& f, const Uint8* src, Uint8* dst, int n)
 {
     const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), third = Splat16(21846);
     // s / 3 == s x 21846 >> 16 for every s up to 765.
-    const __m128i weights = ChannelWeights(f);
     EachQuad(src, dst, n,
-             [&](__m128i v) {
-                 return Finish(Spread4(_mm_mulhi_epu16(ChannelSum4(v, weights), third)), rgb, alpha);
-             },
+             [&](__m128i v) { return Finish(Spread4(_mm_mulhi_epu16(ChannelSum4(v, rgb), third)), rgb, alpha); },
              [&](const Uint8* s, Uint8* d, int k) { GreyScalar(f, s, d, k); });
 }
 
@@ -278,10 +264,9 @@ void DarkGreySse2(const Flat32& f, const Uint8* src, Uint8* dst, int n)
 void BlackWhiteSse2(const Flat32& f, const Uint8* src, Uint8* dst, int n)
 {
     const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), limit = Splat32(383);
-    const __m128i weights = ChannelWeights(f);
     EachQuad(src, dst, n,
              [&](__m128i v) {
-                 __m128i white = _mm_cmpgt_epi32(ChannelSum4(v, weights), limit);
+                 __m128i white = _mm_cmpgt_epi32(ChannelSum4(v, rgb), limit);
                  return _mm_or_si128(_mm_and_si128(white, rgb), alpha);
              },
              [&](const Uint8* s, Uint8* d, int k) { BlackWhiteScalar(f, s, d, k); });
