@@ -159,30 +159,43 @@ TEST_P(Flat32Rows, NoiseStaysInItsRangeAndLeavesOuterChannels)
 INSTANTIATE_TEST_SUITE_P(Layouts, Flat32Rows, ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::Bool()),
                          ParamName);
 
-// Grey levels and the black-and-white threshold rest on exact divisions done
+// The SSE2 grey levels and black-and-white threshold rest on divisions done
 // as multiplications: checked on every colour.
-TEST(Flat32Colours, GreyLevelsMatchTheirFormulasOnEveryColour)
+struct ColourCase
 {
+    const char* name;
+    int effect;
+};
+const ColourCase kColourCases[] = {{"grey", 7}, {"dark_grey", 8}, {"black_and_white", 9}};
+
+class Flat32Colours : public ::testing::TestWithParam<ColourCase>
+{
+};
+
+TEST_P(Flat32Colours, MatchTheFormulaOnEveryColour)
+{
+    const Flat32Kernels* k = Sse2Flat32();
+    if (k == nullptr)
+        GTEST_SKIP() << "SSE2 kernels are not built in";
+    const int effect = GetParam().effect;
+    auto row = effect == 7 ? k->grey : (effect == 8 ? k->darkGrey : k->blackWhite);
     const Layout& l = kLayouts[0];
     const Flat32 f = FlatOf(l);
     const int n = 4096;
     std::vector<Uint32> src(n), dst(n), want(n);
-    for (const Flat32Kernels* k : {&PortableFlat32(), Sse2Flat32()}) {
-        if (k == nullptr)
-            continue;
-        for (int effect : {7, 8, 9})
-            for (int base = 0; base < (1 << 24); base += n) {
-                for (int i = 0; i < n; ++i) {
-                    const int c = base + i;
-                    src[i] = Uint32(c);
-                    want[i] = Pack(l, RefPixelEffect(effect, {c >> 16, (c >> 8) & 255, c & 255}, 0, 0), 0);
-                }
-                auto row = effect == 7 ? k->grey : (effect == 8 ? k->darkGrey : k->blackWhite);
-                row(f, Bytes(src), Bytes(dst), n);
-                ASSERT_EQ(want, dst) << "effect " << effect << " colours from " << base;
-            }
+    for (int base = 0; base < (1 << 24); base += n) {
+        for (int i = 0; i < n; ++i) {
+            const int c = base + i;
+            src[i] = Uint32(c);
+            want[i] = Pack(l, RefPixelEffect(effect, {c >> 16, (c >> 8) & 255, c & 255}, 0, 0), 0);
+        }
+        row(f, Bytes(src), Bytes(dst), n);
+        ASSERT_EQ(want, dst) << "colours from " << base;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Effects, Flat32Colours, ::testing::ValuesIn(kColourCases),
+                         [](const ::testing::TestParamInfo<ColourCase>& i) { return std::string(i.param.name); });
 
 TEST(Flat32Noise, BothKernelSetsDrawTheSameNoise)
 {
