@@ -240,20 +240,24 @@ void GreySse2(const Flat32& f, const Uint8* src, Uint8* dst, int n)
 
 void DarkGreySse2(const Flat32& f, const Uint8* src, Uint8* dst, int n)
 {
-    const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), low = Splat32(0xFF);
-    const __m128i rs = _mm_cvtsi32_si128(f.shift[0]), gs = _mm_cvtsi32_si128(f.shift[1]),
-                  bs = _mm_cvtsi32_si128(f.shift[2]);
-    const __m128i wr = Splat16(77), wg = Splat16(153), wb = Splat16(6);
+    const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), low = Splat16(0x00FF);
+    // Weight of each byte of the pixel (0 for the fourth), even bytes and odd
+    // bytes apart: one multiply-add each gives half of w per 32-bit lane.
+    short weight[4] = {0, 0, 0, 0};
+    const short channel[3] = {77, 153, 6};
+    for (int c = 0; c < 3; ++c)
+        weight[f.shift[c] / 8] = channel[c];
+    const __m128i even = _mm_setr_epi16(weight[0], weight[2], weight[0], weight[2], weight[0], weight[2], weight[0],
+                                        weight[2]);
+    const __m128i odd = _mm_setr_epi16(weight[1], weight[3], weight[1], weight[3], weight[1], weight[3], weight[1],
+                                       weight[3]);
     const __m128i fifth = Splat16(52429), by153 = Splat16(54828);
     // w = 77r + 153g + 6b <= 60180 fits 16 bits; w / 765 = (w / 5) / 153, each
     // an exact multiply-high for its range: w x 52429 >> 18, q x 54828 >> 23.
     EachQuad(src, dst, n,
              [&](__m128i v) {
-                 __m128i r = _mm_and_si128(_mm_srl_epi32(v, rs), low);
-                 __m128i g = _mm_and_si128(_mm_srl_epi32(v, gs), low);
-                 __m128i b = _mm_and_si128(_mm_srl_epi32(v, bs), low);
-                 __m128i w = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, wr), _mm_mullo_epi16(g, wg)),
-                                           _mm_mullo_epi16(b, wb));
+                 __m128i w = _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(v, low), even),
+                                           _mm_madd_epi16(_mm_srli_epi16(v, 8), odd));
                  __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(w, fifth), 2);
                  q = _mm_srli_epi16(_mm_mulhi_epu16(q, by153), 7);
                  return Finish(Spread4(q), rgb, alpha);
