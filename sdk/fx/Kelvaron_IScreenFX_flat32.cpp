@@ -177,6 +177,7 @@ inline __m128i LoadU(const Uint8* p) { return _mm_loadu_si128(reinterpret_cast<c
 inline void StoreU(Uint8* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i Splat32(Uint32 v) { return _mm_set1_epi32(int(v)); }
 inline __m128i Splat16(Uint16 v) { return _mm_set1_epi16(short(v)); }
+inline __m128i Splat8(int v) { return _mm_set1_epi8(char(v)); }
 
 inline __m128i Finish(__m128i v, __m128i rgb, __m128i alpha) { return _mm_or_si128(_mm_and_si128(v, rgb), alpha); }
 
@@ -315,29 +316,31 @@ inline __m128i InRange16(__m128i c, int lo, int hi)
 
 void GammaSse2(const Flat32& f, const GammaTable& t, Uint8* row, int n)
 {
-    const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), zero = _mm_setzero_si128();
-    // Each channel's percentage at its byte of the pixel (the other byte's
-    // result is masked off), held xor 100: and-ing with the range mask and
-    // xor-ing 100 back gives the percentage in range and 100 outside.
-    short byByte[4] = {100, 100, 100, 100};
-    for (int c = 0; c < 3; ++c)
-        byByte[f.shift[c] / 8] = short(t.pct[c]);
-    const __m128i hundred = Splat16(100);
-    const __m128i pctX = _mm_xor_si128(_mm_setr_epi16(byByte[0], byByte[1], byByte[2], byByte[3], byByte[0],
-                                                     byByte[1], byByte[2], byByte[3]),
-                                      hundred);
-    const __m128i by100 = Splat16(41944);
-    // Values outside 71..179 are scaled by 100 %, which leaves them as they
-    // are. Every product c x pct reached (c <= 179, pct <= 255; or c x 100)
+    const __m128i alpha = Splat32(f.alpha), zero = _mm_setzero_si128();
+    // Per byte of the pixel: the channel's percentage, xor 100; and 100 (0
+    // for the fourth byte, which so comes out 0 before the alpha mask goes
+    // in). And-ing the first with the range mask and xor-ing the second gives
+    // the percentage for a middle tone and 100 % (no change) for the others.
+    Uint32 pctX = 0, hundred = 0;
+    for (int c = 0; c < 3; ++c) {
+        pctX |= Uint32(t.pct[c] ^ 100) << f.shift[c];
+        hundred |= 100u << f.shift[c];
+    }
+    const __m128i pctXv = Splat32(pctX), hundredv = Splat32(hundred);
+    const __m128i shiftLo = Splat8(0x80 - 71), below = Splat8(0x80 + 179 - 71 + 1), by100 = Splat16(41944);
+    // Every product c x pct reached (c <= 179, pct <= 255; or c x 100)
     // divides by 100 exactly as x 41944 >> 22; packing saturates at 255.
-    auto scale = [&](__m128i c) {
-        __m128i p = _mm_xor_si128(_mm_and_si128(InRange16(c, 71, 179), pctX), hundred);
+    auto scale = [&](__m128i c, __m128i p) {
         return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(c, p), by100), 6);
     };
     EachQuad(row, row, n,
              [&](__m128i v) {
-                 __m128i lo = scale(_mm_unpacklo_epi8(v, zero)), hi = scale(_mm_unpackhi_epi8(v, zero));
-                 return Finish(_mm_packus_epi16(lo, hi), rgb, alpha);
+                 // Bytes 71..179 moved to the bottom of the signed range: one compare.
+                 __m128i mid = _mm_cmplt_epi8(_mm_add_epi8(v, shiftLo), below);
+                 __m128i p = _mm_xor_si128(_mm_and_si128(mid, pctXv), hundredv);
+                 __m128i lo = scale(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(p, zero));
+                 __m128i hi = scale(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(p, zero));
+                 return _mm_or_si128(_mm_packus_epi16(lo, hi), alpha);
              },
              [&](const Uint8*, Uint8* d, int k) { GammaScalar(f, t, d, k); });
 }
@@ -387,8 +390,9 @@ bool gForcePortable = false;   // set by tests to check the scalar kernels
 
 bool Flat32Of(const SDL_PixelFormat* format, Flat32* out)
 {
+    // Whole bytes per channel: the SIMD kernels work byte by byte.
     if (format->palette != nullptr || format->BytesPerPixel != 4 || format->Rloss != 0 || format->Gloss != 0 ||
-        format->Bloss != 0)
+        format->Bloss != 0 || format->Rshift % 8 != 0 || format->Gshift % 8 != 0 || format->Bshift % 8 != 0)
         return false;
     *out = {{format->Rshift, format->Gshift, format->Bshift}, format->Rmask | format->Gmask | format->Bmask,
             format->Amask};

@@ -23,8 +23,8 @@ struct Flat32
     Uint32 alpha;   // the alpha mask, or 0
 };
 
-// False unless the format is plain 32-bit (RowCodec::direct()); asks nothing
-// of SDL, so it costs nothing per call.
+// False unless the format is plain 32-bit with each channel a whole byte;
+// asks nothing of SDL, so it costs nothing per call.
 bool Flat32Of(const SDL_PixelFormat* format, Flat32* out);
 
 // Per channel (red, green, blue): the value a middle tone 71..179 becomes,

@@ -33,6 +33,7 @@ const Depth kDepths[] = {
     {"bgr24", 24, 0x0000FF, 0x00FF00, 0xFF0000, 0, false},
     {"xrgb32", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, false},
     {"abgr32", 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, false},
+    {"rgb32_off_bytes", 32, 0x3FC00000, 0x000FF000, 0x000003FC, 0, false},   // 8-bit fields off byte bounds
     {"xrgb32_portable", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, true},
     {"abgr32_portable", 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, true},
 };
