@@ -83,7 +83,7 @@ int Kelvaron_IScreenFX::Noise(SDL_Surface* surface, int amount)
         if (c >= 31 && c <= 219)
             c = Saturate(c + int(rnd.Next() % range) - half);
     };
-    // Plain 32-bit rows draw from eight generators side by side instead.
+    // Plain 32-bit rows draw from sixteen generators side by side instead.
     NoiseState lanes = SeedNoise(seed);
     const Flat32Kernels& k = ActiveFlat32();
     auto flat = [&](const Flat32& f, Uint8* row, int n) { k.noise(f, &lanes, amount, row, n); };

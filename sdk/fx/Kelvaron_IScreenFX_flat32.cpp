@@ -69,15 +69,17 @@ inline std::uint32_t XorShift(std::uint32_t x)
 }
 
 // Four pixels: byte k (bits 8k..8k+7 of the value) of pixel i takes draw
-// 4i + k; generator l gives draws 2l (its low 16 bits) and 2l + 1 (its high).
+// 4i + k of the bank's step.
 void NoiseGroup(const Flat32& f, NoiseState* st, int amount, Uint32 px[4])
 {
     Uint16 draw[16];
+    std::uint32_t* bank = st->lane + 8 * st->bank;
     for (int l = 0; l < 8; ++l) {
-        std::uint32_t x = st->lane[l] = XorShift(st->lane[l]);
+        std::uint32_t x = bank[l] = XorShift(bank[l]);
         draw[2 * l] = Uint16(x);
         draw[2 * l + 1] = Uint16(x >> 16);
     }
+    st->bank ^= 1;
     const int half = amount / 2;
     for (int i = 0; i < 4; ++i) {
         Uint32 out = 0;
@@ -356,26 +358,43 @@ void NoiseSse2(const Flat32& f, NoiseState* st, int amount, Uint8* row, int n)
 {
     const __m128i rgb = Splat32(f.rgb), alpha = Splat32(f.alpha), zero = _mm_setzero_si128();
     const __m128i amt = Splat16(Uint16(amount)), half = Splat16(Uint16(amount / 2));
-    __m128i first = LoadU(reinterpret_cast<const Uint8*>(st->lane));
-    __m128i second = LoadU(reinterpret_cast<const Uint8*>(st->lane + 4));
-    // The 16-bit lanes of a set's step line up with the channel bytes
-    // unpacked to 16 bits: the same draws as NoiseGroup. Sums leave 0..255
-    // by at most the amount and are saturated by the packing.
+    // Bank b's eight generators as two vectors: g[2b] for the low 8 bytes of
+    // a group, g[2b + 1] for the high 8.
+    __m128i g[4];
+    for (int k = 0; k < 4; ++k)
+        g[k] = LoadU(reinterpret_cast<const Uint8*>(st->lane + 4 * k));
+    // The 16-bit lanes of a step line up with the channel bytes unpacked to
+    // 16 bits: the same draws as NoiseGroup. Sums leave 0..255 by at most the
+    // amount and are saturated by the packing.
     auto shake = [&](__m128i c, __m128i draws) {
         __m128i d = _mm_sub_epi16(_mm_mulhi_epu16(draws, amt), half);
         return _mm_add_epi16(c, _mm_and_si128(InRange16(c, 31, 219), d));
     };
+    auto group = [&](Uint8* p, int b) {
+        g[2 * b] = XorShift4(g[2 * b]);
+        g[2 * b + 1] = XorShift4(g[2 * b + 1]);
+        __m128i v = LoadU(p);
+        __m128i lo = shake(_mm_unpacklo_epi8(v, zero), g[2 * b]);
+        __m128i hi = shake(_mm_unpackhi_epi8(v, zero), g[2 * b + 1]);
+        StoreU(p, Finish(_mm_packus_epi16(lo, hi), rgb, alpha));
+    };
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        first = XorShift4(first);
-        second = XorShift4(second);
-        __m128i v = LoadU(row + 4 * i);
-        __m128i lo = shake(_mm_unpacklo_epi8(v, zero), first);
-        __m128i hi = shake(_mm_unpackhi_epi8(v, zero), second);
-        StoreU(row + 4 * i, Finish(_mm_packus_epi16(lo, hi), rgb, alpha));
+    if (st->bank == 1 && n >= 4) {
+        group(row, 1);
+        st->bank = 0;
+        i = 4;
     }
-    StoreU(reinterpret_cast<Uint8*>(st->lane), first);
-    StoreU(reinterpret_cast<Uint8*>(st->lane + 4), second);
+    for (; i + 8 <= n; i += 8) {
+        group(row + 4 * i, 0);
+        group(row + 4 * i + 16, 1);
+    }
+    if (i + 4 <= n) {
+        group(row + 4 * i, st->bank);
+        st->bank ^= 1;
+        i += 4;
+    }
+    for (int k = 0; k < 4; ++k)
+        StoreU(reinterpret_cast<Uint8*>(st->lane + 4 * k), g[k]);
     NoiseTail(f, st, amount, row + 4 * i, n - i);
 }
 
@@ -415,7 +434,8 @@ NoiseState SeedNoise(std::uint32_t seed)
 {
     // Well-mixed, distinct, nonzero starts from one seed.
     NoiseState st;
-    for (int l = 0; l < 8; ++l) {
+    st.bank = 0;
+    for (int l = 0; l < 16; ++l) {
         std::uint32_t z = seed + 0x9E3779B9u * std::uint32_t(l + 1);
         z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
         z = (z ^ (z >> 13)) * 0xC2B2AE35u;

@@ -36,13 +36,15 @@ struct GammaTable
 };
 GammaTable MakeGamma(int red, int green, int blue);
 
-// Eight xorshift32 generators run side by side, in two independent sets of
-// four so that their steps overlap; each four pixels step every generator
-// once: the first set gives the draws for the first two pixels' bytes, the
-// second set those of the other two (the low then the high 16 bits of each).
+// Sixteen xorshift32 generators side by side, in two banks of eight used by
+// turns for successive groups of four pixels, so that four independent steps
+// can overlap. A group steps the eight generators of its bank once:
+// generator l gives the draws for bytes 2l (its low 16 bits) and 2l + 1 (its
+// high 16 bits) of the group's 16 bytes.
 struct NoiseState
 {
-    std::uint32_t lane[8];   // never 0
+    std::uint32_t lane[16];   // never 0; bank b is lane[8b .. 8b + 7]
+    int bank;                 // 0 or 1: the next group's bank
 };
 NoiseState SeedNoise(std::uint32_t seed);
 

@@ -206,7 +206,7 @@ TEST(Flat32Noise, BothKernelSetsDrawTheSameNoise)
     for (const Layout& l : kLayouts) {
         const Flat32 f = FlatOf(l);
         NoiseState a = SeedNoise(77), b = SeedNoise(77);
-        for (int n : {643, 1, 5, 4, 3, 640}) {
+        for (int n : {643, 5, 640, 4, 9, 1, 3, 16}) {   // rows ending and starting on either bank
             std::vector<Uint32> x(n);
             for (Uint32& p : x)
                 p = Uint32(gen());
