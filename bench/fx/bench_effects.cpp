@@ -5,9 +5,12 @@
 //   RenderFX 4 (halves channels)   - SDL_imageFilterShiftRight by 1
 //   RenderFX 9 (black and white)   - SDL_imageFilterBinarizeUsingThreshold
 //   Noise (per-channel add)        - SDL_imageFilterAddByte
-// The filters treat the surface as a flat byte run (no channel layout, MMX
-// where available); ours decode and encode each pixel in the surface's own
-// format. The other effects have no peer and are listed for their cost.
+// The filters treat the surface as a flat byte run with one operation per
+// byte (no channel layout); ours work on whole rows of the surface's own
+// 32-bit format (SSE2): channels found by their masks, the alpha or unused
+// byte rewritten as SDL_MapRGB writes it, gamma and noise only on their
+// middle tones, gamma per channel and divided by 100, noise drawn per
+// channel. The other effects have no peer and are listed for their cost.
 // Fades are timed against their requested duration on the dummy screen.
 #include "Kelvaron.h"
 

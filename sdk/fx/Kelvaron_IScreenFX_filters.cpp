@@ -4,6 +4,7 @@
 #include "Kelvaron_Main.h"
 #include "sdk/core/internal/Render.h"
 #include "sdk/fx/Kelvaron_IScreenFX_canvas.h"
+#include "sdk/fx/Kelvaron_IScreenFX_flat32.h"
 #include "sdk/fx/Kelvaron_IScreenFX_gl.h"
 
 #include <algorithm>
@@ -22,10 +23,11 @@ bool Filterable(SDL_Surface* s) { return s != nullptr && !kelvaron_fx::HeldAsTex
 
 SDL_Rect WholeArea(SDL_Surface* s) { return {0, 0, Uint16(s->w), Uint16(s->h)}; }
 
-// Runs op over every row segment of the surface's clip rectangle, decoded to
-// red, green and blue and written back in the surface's format.
-template <class Op>
-int FilterRows(SDL_Surface* surface, Op op)
+// Runs over every row segment of the surface's clip rectangle: flat (Flat32,
+// pixel address, count) on a plain 32-bit surface, otherwise op on the row
+// decoded to red, green and blue and written back in the surface's format.
+template <class FlatOp, class Op>
+int FilterRows(SDL_Surface* surface, FlatOp flat, Op op)
 {
     kelvaron::CursorGuard guard(surface, WholeArea(surface));
     Canvas canvas(surface);
@@ -33,6 +35,13 @@ int FilterRows(SDL_Surface* surface, Op op)
     SDL_Rect area;
     if (s == nullptr || !WritableArea(s, s, &area))
         return 1;
+    Flat32 f;
+    if (Flat32Of(s->format, &f)) {
+        for (int y = area.y; y < area.y + area.h; ++y)
+            flat(f, canvas.At(area.x, y), int(area.w));
+        canvas.Commit();
+        return 1;
+    }
     RowCodec codec(s->format);
     std::vector<Rgb> row(area.w);
     for (int y = area.y; y < area.y + area.h; ++y) {
@@ -66,14 +75,19 @@ int Kelvaron_IScreenFX::Noise(SDL_Surface* surface, int amount)
         return 0;
     if (amount == 0)
         return 1;
-    NoiseRandom rnd{std::uint32_t(std::rand()) * 2654435761u | 1u};
+    const std::uint32_t seed = std::uint32_t(std::rand());
+    NoiseRandom rnd{seed * 2654435761u | 1u};
     const int half = amount / 2;
     const std::uint32_t range = std::uint32_t(amount);
     auto shake = [&](Uint8& c) {
         if (c >= 31 && c <= 219)
             c = Saturate(c + int(rnd.Next() % range) - half);
     };
-    return FilterRows(surface, [&](Rgb* px, int n) {
+    // Plain 32-bit rows draw from sixteen generators side by side instead.
+    NoiseState lanes = SeedNoise(seed);
+    const Flat32Kernels& k = ActiveFlat32();
+    auto flat = [&](const Flat32& f, Uint8* row, int n) { k.noise(f, &lanes, amount, row, n); };
+    return FilterRows(surface, flat, [&](Rgb* px, int n) {
         for (int i = 0; i < n; ++i) {
             shake(px[i].r);
             shake(px[i].g);
@@ -87,16 +101,14 @@ int Kelvaron_IScreenFX::GammaCorrect(SDL_Surface* surface, int red, int green, i
     if (!Filterable(surface) || red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255)
         return 0;
     // Only the middle tones 71..179 move; a table per channel keeps the loop flat.
-    Uint8 table[3][256];
-    const int pct[3] = {red, green, blue};
-    for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v)
-            table[c][v] = (v >= 71 && v <= 179) ? Saturate(v * pct[c] / 100) : Uint8(v);
-    return FilterRows(surface, [&](Rgb* px, int n) {
+    const GammaTable table = MakeGamma(red, green, blue);
+    const Flat32Kernels& k = ActiveFlat32();
+    auto flat = [&](const Flat32& f, Uint8* row, int n) { k.gamma(f, table, row, n); };
+    return FilterRows(surface, flat, [&](Rgb* px, int n) {
         for (int i = 0; i < n; ++i) {
-            px[i].r = table[0][px[i].r];
-            px[i].g = table[1][px[i].g];
-            px[i].b = table[2][px[i].b];
+            px[i].r = table.value[0][px[i].r];
+            px[i].g = table.value[1][px[i].g];
+            px[i].b = table.value[2][px[i].b];
         }
     });
 }

@@ -5,6 +5,7 @@
 #include "Kelvaron_Main.h"
 #include "sdk/core/internal/Render.h"
 #include "sdk/fx/Kelvaron_IScreenFX_canvas.h"
+#include "sdk/fx/Kelvaron_IScreenFX_flat32.h"
 #include "sdk/fx/Kelvaron_IScreenFX_gl.h"
 
 #include <algorithm>
@@ -40,11 +41,11 @@ struct Pair
     SDL_Surface* d() const { return dst->get(); }
 };
 
-// Both surfaces of one plain 32-bit format: pixels are shifts, so the op
-// runs between an inline decode and encode with no row buffer.
-bool SameDirectFormat(const RowCodec& in, const SDL_PixelFormat* fs, const SDL_PixelFormat* fd)
+// Both surfaces of one plain 32-bit format: pixels are shifts and masks, so
+// rows change without being decoded into a buffer.
+bool SameFlatFormat(const SDL_PixelFormat* fs, const SDL_PixelFormat* fd, Flat32* f)
 {
-    return in.direct() && fd->BytesPerPixel == 4 && fs->Rmask == fd->Rmask && fs->Gmask == fd->Gmask &&
+    return Flat32Of(fs, f) && fd->BytesPerPixel == 4 && fs->Rmask == fd->Rmask && fs->Gmask == fd->Gmask &&
            fs->Bmask == fd->Bmask && fs->Amask == fd->Amask;
 }
 
@@ -56,10 +57,10 @@ void MapPixels(const Pair& p, Op op)
     SDL_Rect a;
     if (!WritableArea(p.s(), p.d(), &a))
         return;
-    RowCodec in(p.s()->format), out(p.d()->format);
-    if (SameDirectFormat(in, p.s()->format, p.d()->format)) {
-        const int rs = in.shift(0), gs = in.shift(1), bs = in.shift(2);
-        const Uint32 alpha = in.alphaMask();
+    Flat32 f;
+    if (SameFlatFormat(p.s()->format, p.d()->format, &f)) {
+        const int rs = f.shift[0], gs = f.shift[1], bs = f.shift[2];
+        const Uint32 alpha = f.alpha;
         for (int y = a.y; y < a.y + a.h; ++y) {
             const Uint8* src = p.src->At(a.x, y);
             Uint8* dst = p.dst->At(a.x, y);
@@ -73,6 +74,7 @@ void MapPixels(const Pair& p, Op op)
         }
         return;
     }
+    RowCodec in(p.s()->format), out(p.d()->format);
     std::vector<Rgb> row(a.w);
     for (int y = a.y; y < a.y + a.h; ++y) {
         in.Decode(p.src->At(a.x, y), a.w, row.data());
@@ -82,26 +84,32 @@ void MapPixels(const Pair& p, Op op)
     }
 }
 
-// Negative on two surfaces of one plain 32-bit format: the channels' bits
-// inverted, the alpha bits set as SDL_MapRGB sets them.
-bool NegativeDirect(const Pair& p)
+// The per-pixel effects on two surfaces of one plain 32-bit format, whole
+// rows at a time. False when the formats need the general path.
+bool FlatPixels(const Pair& p, int effect)
 {
-    RowCodec codec(p.s()->format);
-    if (!SameDirectFormat(codec, p.s()->format, p.d()->format))
+    Flat32 f;
+    if (!SameFlatFormat(p.s()->format, p.d()->format, &f))
         return false;
     SDL_Rect a;
     if (!WritableArea(p.s(), p.d(), &a))
         return true;
-    const Uint32 rgb = codec.channelMask(), alpha = codec.alphaMask();
+    const Flat32Kernels& k = ActiveFlat32();
+    void (*row)(const Flat32&, const Uint8*, Uint8*, int) = nullptr;
+    switch (effect) {
+    case kPosterize: row = k.posterize; break;
+    case kNegative: row = k.negative; break;
+    case kGrey: row = k.grey; break;
+    case kDarkGrey: row = k.darkGrey; break;
+    case kBlackWhite: row = k.blackWhite; break;
+    case kStripes: break;   // row stays null: the kernel takes the phase too
+    default: return false;
+    }
     for (int y = a.y; y < a.y + a.h; ++y) {
-        const Uint8* in = p.src->At(a.x, y);
-        Uint8* out = p.dst->At(a.x, y);
-        for (int x = 0; x < a.w; ++x) {
-            Uint32 v;
-            std::memcpy(&v, in + 4 * x, 4);
-            v = (~v & rgb) | alpha;
-            std::memcpy(out + 4 * x, &v, 4);
-        }
+        if (row != nullptr)
+            row(f, p.src->At(a.x, y), p.dst->At(a.x, y), a.w);
+        else
+            k.stripes(f, p.src->At(a.x, y), p.dst->At(a.x, y), a.w, (a.x + y) % 3);
     }
     return true;
 }
@@ -110,6 +118,8 @@ Rgb Grey(Uint8 v) { return Rgb{v, v, v}; }
 
 void PerPixel(const Pair& p, int effect)
 {
+    if (FlatPixels(p, effect))
+        return;
     switch (effect) {
     case kPosterize:
         MapPixels(p, [](Rgb c, int, int) {
@@ -126,8 +136,7 @@ void PerPixel(const Pair& p, int effect)
         });
         break;
     case kNegative:
-        if (!NegativeDirect(p))
-            MapPixels(p, [](Rgb c, int, int) { return Rgb{Uint8(255 - c.r), Uint8(255 - c.g), Uint8(255 - c.b)}; });
+        MapPixels(p, [](Rgb c, int, int) { return Rgb{Uint8(255 - c.r), Uint8(255 - c.g), Uint8(255 - c.b)}; });
         break;
     case kGrey:
         MapPixels(p, [](Rgb c, int, int) { return Grey(Uint8((c.r + c.g + c.b) / 3)); });

@@ -2,6 +2,7 @@ target_sources(Kelvaron PRIVATE
   sdk/fx/Kelvaron_IScreenFX.cpp
   sdk/fx/Kelvaron_IScreenFX_canvas.cpp
   sdk/fx/Kelvaron_IScreenFX_fade.cpp
+  sdk/fx/Kelvaron_IScreenFX_flat32.cpp
   sdk/fx/Kelvaron_IScreenFX_filters.cpp
   sdk/fx/Kelvaron_IScreenFX_gl.cpp
   sdk/fx/Kelvaron_IScreenFX_render.cpp

@@ -12,6 +12,7 @@ namespace
 class ScreenFXFilters : public ::testing::TestWithParam<Depth>
 {
 protected:
+    PortableRows kernels{GetParam().portable};
     Kelvaron_IScreenFX fx;
 };
 
@@ -57,6 +58,23 @@ TEST_P(ScreenFXFilters, GammaScalesMiddleTonesAndSaturates)
     Surface want = Copy(s.get());
     RefGamma(want.get(), 255, 50, 130);
     ASSERT_EQ(1, fx.GammaCorrect(s.get(), 255, 50, 130));
+    EXPECT_EQ("", FirstDifference(want.get(), s.get()));
+}
+
+TEST_P(ScreenFXFilters, GammaOnUnalignedRowsInsideTheClip)
+{
+    std::vector<Uint8> store;
+    Surface s = MakeOddPitch(GetParam(), 13, 6, store);
+    Randomize(s.get(), 8);
+    Surface want = Copy(s.get());
+    Surface all = Copy(s.get());
+    RefGamma(all.get(), 40, 180, 255);
+    const SDL_Rect clip{3, 1, 7, 4};
+    for (int y = clip.y; y < clip.y + clip.h; ++y)
+        for (int x = clip.x; x < clip.x + clip.w; ++x)
+            Set(want.get(), x, y, Get(all.get(), x, y));
+    SDL_SetClipRect(s.get(), &clip);
+    ASSERT_EQ(1, fx.GammaCorrect(s.get(), 40, 180, 255));
     EXPECT_EQ("", FirstDifference(want.get(), s.get()));
 }
 

@@ -10,33 +10,6 @@ using namespace fx_test;
 namespace
 {
 
-// The per-pixel effects, written from their definitions.
-RGB RefPixelEffect(int effect, RGB c, int x, int y)
-{
-    switch (effect) {
-    case 1: return {c.r / 85 * 85, c.g / 85 * 85, c.b / 85 * 85};
-    case 4:
-        switch ((x + y) % 3) {
-        case 0: return {c.r, c.g >> 1, c.b >> 1};
-        case 1: return {c.r >> 1, c.g, c.b >> 1};
-        default: return {c.r >> 1, c.g >> 1, c.b};
-        }
-    case 6: return {255 - c.r, 255 - c.g, 255 - c.b};
-    case 7: {
-        int v = (c.r + c.g + c.b) / 3;
-        return {v, v, v};
-    }
-    case 8: {
-        int v = (77 * c.r + 153 * c.g + 6 * c.b) / 765;
-        return {v, v, v};
-    }
-    default: {
-        int v = (c.r + c.g + c.b) / 3 >= 128 ? 255 : 0;
-        return {v, v, v};
-    }
-    }
-}
-
 // Hue, saturation and value as floats, then rebuilt with a fixed hue.
 RGB RefTint(RGB c, float hue)
 {
@@ -63,6 +36,7 @@ RGB RefTint(RGB c, float hue)
 class ScreenFXRender : public ::testing::TestWithParam<Depth>
 {
 protected:
+    PortableRows kernels{GetParam().portable};
     Kelvaron_IScreenFX fx;
 };
 
@@ -84,6 +58,25 @@ TEST_P(ScreenFXRender, PixelEffectsInPlaceAndIntoAnotherFormat)
         EXPECT_EQ("", FirstDifference(wantOther.get(), other.get())) << "effect " << effect;
         fx.RenderFX(s.get(), s.get(), effect);
         EXPECT_EQ("", FirstDifference(want.get(), s.get())) << "effect " << effect << " in place";
+    }
+}
+
+// Unaligned rows and a clip rectangle starting mid-row: only clipped pixels
+// change, and the stripes keep their phase from the surface's own x and y.
+TEST_P(ScreenFXRender, PixelEffectsOnUnalignedRowsInsideTheClip)
+{
+    const SDL_Rect clip{3, 1, 7, 4};
+    for (int effect : {1, 4, 6, 7, 8, 9}) {
+        std::vector<Uint8> store;
+        Surface s = MakeOddPitch(GetParam(), 13, 6, store);
+        Randomize(s.get(), unsigned(40 + effect));
+        Surface want = Copy(s.get());
+        for (int y = clip.y; y < clip.y + clip.h; ++y)
+            for (int x = clip.x; x < clip.x + clip.w; ++x)
+                RefPut(want.get(), x, y, RefPixelEffect(effect, RefGet(s.get(), x, y), x, y));
+        SDL_SetClipRect(s.get(), &clip);
+        fx.RenderFX(s.get(), s.get(), effect);
+        EXPECT_EQ("", FirstDifference(want.get(), s.get())) << "effect " << effect;
     }
 }
 
