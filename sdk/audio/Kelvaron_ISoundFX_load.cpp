@@ -191,6 +191,8 @@ int Kelvaron_ISoundFX::SoundLoad(int dpf, const char* name)
 {
     if (!st_->initialised || !name)
         return -1;
+    if (Mix_Chunk* native = kelvaron::LoadNativeWav(dpf, name))
+        return CommitSound(st_, native);
     const char* path = kelvaron::SoundPackageName(dpf);
     DPF_BlockData block = {};
     if (!IStuffDPF || IStuffDPF->LoadBlock(dpf, "SND", name, &block) == 0)

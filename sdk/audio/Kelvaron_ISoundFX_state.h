@@ -43,6 +43,10 @@ int SoundPackageOpen(const char* path, bool create);
 bool SoundReadFile(const char* path, std::vector<std::uint8_t>* bytes);
 // A block's data length bytes, or false when it is missing.
 bool SoundBlockBytes(int dpf, const char* type, const char* name, std::vector<std::uint8_t>* bytes);
+// A "SND" block holding a PCM WAV file in the open device's format, loaded
+// with its samples read straight into the chunk; null for any other block
+// (also a missing or damaged one), which the decoders then handle and report.
+Mix_Chunk* LoadNativeWav(int dpf, const char* name);
 // The package's file name for log lines ("" when unknown).
 const char* SoundPackageName(int dpf);
 
