@@ -1,7 +1,7 @@
 // Sounds stored in the package as PCM WAV files already in the open device's
 // format. SDL_mixer would decode such a file into a buffer and copy it once
 // more; here the samples are read from the package straight into the buffer
-// the chunk keeps. Anything else goes through the decoders.
+// the chunk keeps. Any other sound goes to the decoders, its bytes read once.
 #include "Kelvaron_ISoundFX_state.h"
 
 #include "sdk/core/internal/ByteReader.h"
@@ -84,31 +84,10 @@ bool WalkRiff(const std::uint8_t* head, std::size_t headLength, std::uint32_t si
     }
 }
 
-bool DeviceFormat(const SDL_AudioSpec& spec)
+// The chunk over the samples read straight from the block; null when there
+// are none or they cannot be read.
+Mix_Chunk* NativeChunk(const DPFPlainBlock& block, const PcmWav& wav)
 {
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    return Mix_QuerySpec(&rate, &format, &channels) && spec.freq == rate && spec.format == format &&
-           spec.channels == channels;
-}
-
-} // namespace
-
-namespace kelvaron
-{
-
-Mix_Chunk* LoadNativeWav(int dpf, const char* name)
-{
-    DPFPlainBlock block;
-    if (!DPFDirect::Locate(IStuffDPF, dpf, "SND", name, &block))
-        return 0;
-    std::uint8_t head[kHeadBytes];
-    std::size_t headLength = block.size < kHeadBytes ? block.size : kHeadBytes;
-    PcmWav wav;
-    std::memset(&wav, 0, sizeof(wav));
-    if (!DPFDirect::Read(block, 0, headLength, head) || !WalkRiff(head, headLength, block.size, &wav) ||
-        !DeviceFormat(wav.spec))
-        return 0;
     // SDL's reader keeps whole sample frames only.
     std::uint32_t frame = std::uint32_t(wav.spec.format & 0xFF) / 8 * wav.spec.channels;
     std::uint32_t length = wav.dataLength & ~(frame - 1);
@@ -128,6 +107,42 @@ Mix_Chunk* LoadNativeWav(int dpf, const char* name)
     chunk->alen = length;
     chunk->volume = MIX_MAX_VOLUME;
     return chunk;
+}
+
+bool DeviceFormat(const SDL_AudioSpec& spec)
+{
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    return Mix_QuerySpec(&rate, &format, &channels) && spec.freq == rate && spec.format == format &&
+           spec.channels == channels;
+}
+
+} // namespace
+
+namespace kelvaron
+{
+
+PlainSound ReadPlainSound(int dpf, const char* name, Mix_Chunk** chunk, std::vector<std::uint8_t>* bytes)
+{
+    DPFPlainBlock block;
+    if (!DPFDirect::Locate(IStuffDPF, dpf, "SND", name, &block))
+        return PlainSound::NotPlain;
+    std::uint8_t head[kHeadBytes];
+    std::size_t headLength = block.size < kHeadBytes ? block.size : kHeadBytes;
+    if (!DPFDirect::Read(block, 0, headLength, head))
+        return PlainSound::NotPlain;
+    PcmWav wav;
+    std::memset(&wav, 0, sizeof(wav));
+    if (WalkRiff(head, headLength, block.size, &wav) && DeviceFormat(wav.spec))
+    {
+        *chunk = NativeChunk(block, wav);
+        return *chunk ? PlainSound::Native : PlainSound::NotPlain;
+    }
+    bytes->resize(block.size);
+    std::memcpy(bytes->data(), head, headLength);
+    if (!DPFDirect::Read(block, headLength, block.size - headLength, bytes->data() + headLength))
+        return PlainSound::NotPlain;
+    return PlainSound::Bytes;
 }
 
 } // namespace kelvaron

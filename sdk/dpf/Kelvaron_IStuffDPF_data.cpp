@@ -114,10 +114,10 @@ int LogLoad(int level, const OpenEntry* e, const char* type, const char* name, c
 }
 
 // The block found last, whose data starts at `at`: its sizes fit the record
-// and its padded data lies inside the file. Both come from the file.
-bool DataInFile(const OpenEntry* e, const BlockHeader& b, std::int64_t at)
+// and its padded data lies inside the file of `length` bytes. Both come from
+// the file.
+bool DataInFile(const BlockHeader& b, std::int64_t at, std::int64_t length)
 {
-    std::int64_t length = FileLength(e->fd);
     std::uint64_t padded = Padded(b.storedSize);
     return b.storedSize >= 0 && b.size <= static_cast<std::uint32_t>(INT32_MAX) && length >= at &&
            padded <= static_cast<std::uint64_t>(length - at);
@@ -269,7 +269,7 @@ int Kelvaron_IStuffDPF::LoadBlock(int handle, const char* type, const char* name
 
     BlockHeader b = st_->block;
     std::int64_t at = st_->cursor;
-    if (!DataInFile(e, b, at))
+    if (!DataInFile(b, at, FileLength(e->fd)))
         return LogLoad(0, e, type, name, "Error: datablock was not loaded successfully.");
     std::uint64_t padded = Padded(b.storedSize);
     std::uint8_t* buf = new (std::nothrow) std::uint8_t[padded ? padded : 1];
@@ -299,12 +299,20 @@ bool DPFDirect::Locate(Kelvaron_IStuffDPF* dpf, int handle, const char* type, co
     OpenEntry* e = st ? EntryOf(st, handle) : 0;
     // Enciphered data is deciphered in whole 8-byte units from the block's
     // start, so a part of it cannot be read on its own.
-    if (!e || !type || !name || e->protectedFlag || std::strlen(type) >= kTypeSize || std::strlen(name) >= kNameSize ||
-        SearchBlock(st, handle, name, type) != 1)
+    if (!e || !type || !name || e->protectedFlag || std::strlen(type) >= kTypeSize || std::strlen(name) >= kNameSize)
         return false;
+    // A lookup through the index has just compared the file's length with the
+    // length the index covers: no need to ask the system again.
+    int found = IndexSearch(st, e, name, type);
+    std::int64_t length = found == 1 ? st->index[e - st->table].covered : -1;
+    if (found < 0)
+    {
+        found = SearchBlock(st, handle, name, type);
+        length = FileLength(e->fd);
+    }
     const BlockHeader& b = st->block;
-    if ((b.mode != DPF_STORED && b.mode != DPF_SCRAMBLED) || b.size != static_cast<std::uint32_t>(b.storedSize) ||
-        !DataInFile(e, b, st->cursor))
+    if (found != 1 || (b.mode != DPF_STORED && b.mode != DPF_SCRAMBLED) ||
+        b.size != static_cast<std::uint32_t>(b.storedSize) || !DataInFile(b, st->cursor, length))
         return false;
     out->fd = e->fd;
     out->at = st->cursor;

@@ -105,26 +105,31 @@ struct NativeCase
 {
     const char* name;
     std::string bytes;
-    unsigned char mode;   // storage mode of the block
-    bool native;          // samples read straight from the package
+    unsigned char mode;          // storage mode of the block
+    kelvaron::PlainSound read;   // how the block's bytes come out of the package
 };
+
+const kelvaron::PlainSound kNative = kelvaron::PlainSound::Native;
+const kelvaron::PlainSound kBytes = kelvaron::PlainSound::Bytes;
+const kelvaron::PlainSound kNotPlain = kelvaron::PlainSound::NotPlain;
 
 // The test device plays 16-bit stereo at 22050 Hz.
 const std::string kDeviceWav = audio_test::Wav(22050, 2, 16, 1000);
 const NativeCase kNativeCases[] = {
-    {"device_format", kDeviceWav, DPF_SCRAMBLED, true},
-    {"stored_block", kDeviceWav, DPF_STORED, true},
+    {"device_format", kDeviceWav, DPF_SCRAMBLED, kNative},
+    {"stored_block", kDeviceWav, DPF_STORED, kNative},
     {"list_and_fact_first", WithChunkBeforeFormat(WithChunkBeforeFormat(kDeviceWav, "LIST", "INFOabcd"), "fact", "xyz"),
-     DPF_SCRAMBLED, true},
-    {"partial_last_frame", WithDataLength(kDeviceWav + "\x01", 4001), DPF_SCRAMBLED, true},
-    {"compressed_block", kDeviceWav, DPF_COMPRESSED, false},
-    {"other_rate", audio_test::Wav(11025, 2, 16, 500), DPF_SCRAMBLED, false},
-    {"eight_bit", audio_test::Wav(22050, 2, 8, 500), DPF_SCRAMBLED, false},
-    {"mono", audio_test::Wav(22050, 1, 16, 500), DPF_SCRAMBLED, false},
-    {"unknown_chunk_first", WithChunkBeforeFormat(kDeviceWav, "junk", "12345678"), DPF_SCRAMBLED, false},
-    {"data_past_the_end", WithDataLength(kDeviceWav, 4001), DPF_SCRAMBLED, false},
-    {"data_length_huge", WithDataLength(kDeviceWav, 0xFFFFFFF0u), DPF_SCRAMBLED, false},
-    {"header_only", kDeviceWav.substr(0, 44), DPF_SCRAMBLED, false},
+     DPF_SCRAMBLED, kNative},
+    {"partial_last_frame", WithDataLength(kDeviceWav + "\x01", 4001), DPF_SCRAMBLED, kNative},
+    {"compressed_block", kDeviceWav, DPF_COMPRESSED, kNotPlain},
+    {"other_rate", audio_test::Wav(11025, 2, 16, 500), DPF_SCRAMBLED, kBytes},
+    {"eight_bit", audio_test::Wav(22050, 2, 8, 500), DPF_SCRAMBLED, kBytes},
+    {"mono", audio_test::Wav(22050, 1, 16, 500), DPF_SCRAMBLED, kBytes},
+    {"unknown_chunk_first", WithChunkBeforeFormat(kDeviceWav, "junk", "12345678"), DPF_SCRAMBLED, kBytes},
+    {"data_past_the_end", WithDataLength(kDeviceWav, 4001), DPF_SCRAMBLED, kBytes},
+    {"data_length_huge", WithDataLength(kDeviceWav, 0xFFFFFFF0u), DPF_SCRAMBLED, kBytes},
+    {"header_only", kDeviceWav.substr(0, 44), DPF_SCRAMBLED, kBytes},
+    {"not_a_sound", std::string(600, 'x'), DPF_SCRAMBLED, kBytes},
 };
 
 class SoundNativeLoad : public SoundTest, public ::testing::WithParamInterface<NativeCase>
@@ -132,7 +137,8 @@ class SoundNativeLoad : public SoundTest, public ::testing::WithParamInterface<N
 };
 
 // Whichever way a block loads, the sound is the one SDL_mixer's decoding of
-// the same bytes gives, and a block it refuses fails as before.
+// the same bytes gives, and a block it refuses fails as before. Bytes for the
+// decoders are the whole file (the header is read apart from the rest).
 TEST_P(SoundNativeLoad, GivesTheDecodersSoundOrLeavesTheBlockToThem)
 {
     const NativeCase& c = GetParam();
@@ -148,8 +154,17 @@ TEST_P(SoundNativeLoad, GivesTheDecodersSoundOrLeavesTheBlockToThem)
 
     const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
     Mix_Chunk* decoded = kelvaron::DecodeSound(bytes, c.bytes.size());
-    Mix_Chunk* native = kelvaron::LoadNativeWav(dpf, "s");
-    EXPECT_EQ(c.native, native != nullptr);
+    Mix_Chunk* native = nullptr;
+    std::vector<std::uint8_t> read;
+    EXPECT_EQ(c.read, kelvaron::ReadPlainSound(dpf, "s", &native, &read));
+    if (c.read == kBytes)
+    {
+        EXPECT_EQ(c.bytes, std::string(read.begin(), read.end()));
+    }
+    else
+    {
+        EXPECT_TRUE(read.empty());
+    }
     if (native)
     {
         ASSERT_NE(nullptr, decoded);
@@ -176,8 +191,9 @@ TEST_F(SoundTest, ASoundLoadedStraightFromThePackagePlays)
     WriteFile("tone.wav", audio_test::Wav(22050, 2, 16, 22050));
     ASSERT_GT(ISoundFX->SoundImport("pack.dpf", "tone", "tone.wav"), 0);
     int dpf = IStuffDPF->Open("pack.dpf");
-    Mix_Chunk* native = kelvaron::LoadNativeWav(dpf, "tone");
-    ASSERT_NE(nullptr, native);   // this block does take the direct way
+    Mix_Chunk* native = nullptr;
+    std::vector<std::uint8_t> read;
+    ASSERT_EQ(kNative, kelvaron::ReadPlainSound(dpf, "tone", &native, &read));   // the direct way
     Mix_FreeChunk(native);
     int id = ISoundFX->SoundLoad(dpf, "tone");
     IStuffDPF->Close(dpf);
