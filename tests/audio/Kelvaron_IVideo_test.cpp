@@ -254,6 +254,9 @@ void CountFlip()
 TEST_F(VideoTest, FramesReachTheScreenThroughTheDrawingSeamOnTheCallersThread)
 {
     kelvaron::RenderBackend backend{CountBlit, nullptr, CountFlip, nullptr, nullptr};
+    gBlits = 0;
+    gFlips = 0;
+    gOtherThread = false;
     gMainThread = SDL_ThreadID();
     kelvaron::SetRenderBackend(&backend);
     int played = Play("v64.mpg");
