@@ -103,34 +103,41 @@ bool PumpEvents(int* key)
     return stop;
 }
 
+// Draws the oldest queued frame and hands it to the callback: false when the
+// callback asks to stop. *key is the pass's key code, cleared once given.
+bool DrawNext(VideoState* v, SDL_Surface* frame, int* key, int* shown)
+{
+    ShowFrame(v, frame);
+    ++*shown;
+    // The callback may read the frame: its slot is freed after it.
+    bool go = !v->callback || v->callback(*key, v->shown, &v->rect) != 0;
+    v->queue.Pop();
+    *key = 0;
+    if (go)
+        kelvaron::TimeSystemPass();
+    return go;
+}
+
 // The playing loop: draws every queued frame in order; ends when smpeg stops
 // and the queue is empty (also a clip that never yields a picture), on Escape
-// or quit, or when the callback returns 0. Returns the frames drawn.
-int PlayLoop(VideoState* v, SMPEG* mpeg)
+// or quit, or when the callback returns 0. True when it was asked to stop.
+bool PlayLoop(VideoState* v, SMPEG* mpeg, int* shown)
 {
     int key = 0;
-    int shown = 0;
     while (SMPEG_status(mpeg) == SMPEG_PLAYING || v->queue.Pending() > 0)
     {
         if (PumpEvents(&key))
-            return shown;
+            return true;
         SDL_Surface* frame = v->queue.Front();
         if (!frame)
         {
             SDL_SemWaitTimeout(v->frameReady, 20);
             continue;
         }
-        ShowFrame(v, frame);
-        shown++;
-        // The callback may read the frame: its slot is freed after it.
-        bool go = !v->callback || v->callback(key, v->shown, &v->rect) != 0;
-        v->queue.Pop();
-        if (!go)
-            return shown;
-        key = 0;
-        kelvaron::TimeSystemPass();
+        if (!DrawNext(v, frame, &key, shown))
+            return true;
     }
-    return shown;
+    return false;
 }
 
 SDL_Surface* FrameSurface(const SDL_Rect& scale)
@@ -164,13 +171,17 @@ void HookMixer(SMPEG* mpeg)
     SMPEG_enableaudio(mpeg, 1);
 }
 
-// shown: frames the playing loop drew.
-void Release(VideoState* v, SMPEG* mpeg, bool mixer, int shown)
+void Detach(SMPEG* mpeg, bool mixer)
 {
     if (mixer)
         Mix_HookMusic(0, 0);
-    SMPEG_delete(mpeg);   // joins smpeg's threads: nothing draws into video after this
+    SMPEG_delete(mpeg);   // joins smpeg's threads: nothing draws into video or queues after this
     gPlaying = nullptr;
+}
+
+// shown: frames drawn.
+void Release(VideoState* v, int shown)
+{
     gLastCounts = kelvaron::VideoFrameCounts{v->queue.Delivered(), shown, v->queue.Dropped()};
     SDL_FreeSurface(v->video);
     SDL_FreeSurface(v->fx);
@@ -194,7 +205,8 @@ int PlayClip(VideoState* v, SMPEG* mpeg, const char* file, int ownAudio, int smo
         ILogSystem.Msg(0, v->video ? " . [IVideo->Play(%s,%d,%d)] Error creating FX surface.\n"
                                    : " . [IVideo->Play(%s,%d,%d)] Error creating video surface.\n",
                        file, ownAudio, smoothing);
-        Release(v, mpeg, mixer, 0);
+        Detach(mpeg, mixer);
+        Release(v, 0);
         return 0;
     }
     v->playing = 1;
@@ -204,9 +216,19 @@ int PlayClip(VideoState* v, SMPEG* mpeg, const char* file, int ownAudio, int smo
     gPlaying = v;
     SMPEG_setdisplay(mpeg, v->video, v->lock, FrameDecoded);
     SMPEG_play(mpeg);
-    int shown = PlayLoop(v, mpeg);
+    int shown = 0;
+    bool asked = PlayLoop(v, mpeg, &shown);
     SMPEG_stop(mpeg);
-    Release(v, mpeg, mixer, shown);
+    Detach(mpeg, mixer);
+    // smpeg may report the end before its last frame is queued: that one
+    // is drawn now.
+    int key = 0;
+    while (!asked)
+    {
+        SDL_Surface* frame = v->queue.Front();
+        asked = !frame || !DrawNext(v, frame, &key, &shown);
+    }
+    Release(v, shown);
     return 1;
 }
 
