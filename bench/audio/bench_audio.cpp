@@ -1,6 +1,7 @@
 // Sound loading and start latency beside SDL_mixer called directly, and MPEG-1
 // playback beside smpeg's own player (plaympeg) on the same clip.
 #include "Kelvaron.h"
+#include "sdk/audio/Kelvaron_IVideo_queue.h"
 #include "tests/audio/AudioFixtures.h"
 
 #include <SDL_mixer.h>
@@ -87,6 +88,18 @@ void SoundLoad_Kelvaron_Package(benchmark::State& state)
     }
 }
 
+// The package-path form: opens the package around each load.
+void SoundLoad_Kelvaron_PackagePath(benchmark::State& state)
+{
+    Start();
+    for (auto _ : state)
+    {
+        int id = ISoundFX->SoundLoad("bench_audio.dpf", kBlock[state.range(0)]);
+        benchmark::DoNotOptimize(id);
+        ISoundFX->SoundFree(id);
+    }
+}
+
 // The package read alone (block lookup, file read, unscrambling), for the split.
 void SoundLoad_PackageReadOnly(benchmark::State& state)
 {
@@ -166,7 +179,7 @@ void Mpeg_Kelvaron(benchmark::State& state)
     IVideo->SetFX(int(state.range(0)));
     IVideo->SetFunction(CountFrame);
     double cpu = 0;
-    int shown = 0;
+    int shown = 0, delivered = 0, dropped = 0;
     for (auto _ : state)
     {
         gShown = 0;
@@ -176,9 +189,14 @@ void Mpeg_Kelvaron(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         cpu += CpuSeconds() - c0;
         shown += gShown;
+        kelvaron::VideoFrameCounts counts = kelvaron::LastVideoFrames();
+        delivered += counts.delivered;
+        dropped += counts.dropped;
     }
     double plays = double(state.iterations());
     state.counters["frames_shown"] = shown / plays;
+    state.counters["frames_delivered"] = delivered / plays;
+    state.counters["frames_dropped"] = dropped / plays;
     state.counters["frames_in_clip"] = kClipFrames;
     state.counters["cpu_ms_per_frame"] = 1000.0 * cpu / plays / kClipFrames;
     IVideo->SetFX(0);
@@ -255,6 +273,7 @@ void Mpeg_plaympeg(benchmark::State& state)
 } // namespace
 
 BENCHMARK(SoundLoad_Kelvaron_Package)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SoundLoad_Kelvaron_PackagePath)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SoundLoad_PackageReadOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SoundLoad_SDLmixer_Memory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstSample_Kelvaron)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);

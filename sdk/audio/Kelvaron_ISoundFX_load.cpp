@@ -44,6 +44,20 @@ int CommitSound(SoundState* s, Mix_Chunk* chunk)
     return id;
 }
 
+// A sound block's bytes decoded; null after the failure's log line.
+Mix_Chunk* DecodeBlock(const std::uint8_t* data, std::size_t size, int dpf, const char* name)
+{
+    if (kelvaron::SoundFormatOf(data, size) == kelvaron::SoundFormat::Unknown)
+        return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound format unknown.\n",
+                              kelvaron::SoundPackageName(dpf), name),
+               nullptr;
+    Mix_Chunk* chunk = kelvaron::DecodeSound(data, size);
+    if (!chunk)
+        ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: loading from RWops failed (%s).\n",
+                       kelvaron::SoundPackageName(dpf), name, Mix_GetError());
+    return chunk;
+}
+
 // Package-path loads: -1 when the package does not open, since 0 is a slot.
 template <class Load> int LoadFromPackage(const char* dpfFile, const char* name, const char* notFound, Load load)
 {
@@ -191,23 +205,27 @@ int Kelvaron_ISoundFX::SoundLoad(int dpf, const char* name)
 {
     if (!st_->initialised || !name)
         return -1;
-    const char* path = kelvaron::SoundPackageName(dpf);
+    Mix_Chunk* chunk = 0;
+    std::vector<std::uint8_t> bytes;
+    switch (kelvaron::ReadPlainSound(dpf, name, &chunk, &bytes))
+    {
+    case kelvaron::PlainSound::Native:
+        return CommitSound(st_, chunk);
+    case kelvaron::PlainSound::Bytes:
+        chunk = DecodeBlock(bytes.data(), bytes.size(), dpf, name);
+        return chunk ? CommitSound(st_, chunk) : -1;
+    case kelvaron::PlainSound::NotPlain:
+        break;
+    }
     DPF_BlockData block = {};
     if (!IStuffDPF || IStuffDPF->LoadBlock(dpf, "SND", name, &block) == 0)
-        return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound not found.\n", path, name), -1;
-    // Decoded straight from the block's bytes, which are freed right after.
-    Mix_Chunk* chunk = 0;
-    bool known = kelvaron::SoundFormatOf(block.data, block.size) != kelvaron::SoundFormat::Unknown;
-    if (known)
-        chunk = kelvaron::DecodeSound(block.data, block.size);
-    IStuffDPF->FreeBlock(&block);
-    if (!known)
-        return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound format unknown.\n", path, name), -1;
-    if (!chunk)
-        return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: loading from RWops failed (%s).\n", path,
-                              name, Mix_GetError()),
+        return ILogSystem.Msg(0, " . [ISoundFX->SoundLoad('%s','%s')] Error: sound not found.\n",
+                              kelvaron::SoundPackageName(dpf), name),
                -1;
-    return CommitSound(st_, chunk);
+    // Decoded straight from the block's bytes, which are freed right after.
+    chunk = DecodeBlock(block.data, block.size, dpf, name);
+    IStuffDPF->FreeBlock(&block);
+    return chunk ? CommitSound(st_, chunk) : -1;
 }
 
 int Kelvaron_ISoundFX::SoundLoad(const char* dpfFile, const char* name)

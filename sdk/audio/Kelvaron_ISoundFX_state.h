@@ -43,6 +43,14 @@ int SoundPackageOpen(const char* path, bool create);
 bool SoundReadFile(const char* path, std::vector<std::uint8_t>* bytes);
 // A block's data length bytes, or false when it is missing.
 bool SoundBlockBytes(int dpf, const char* type, const char* name, std::vector<std::uint8_t>* bytes);
+enum class PlainSound
+{
+    Native,    // *chunk: a PCM WAV in the open device's format, samples read straight into it
+    Bytes,     // *bytes: the file the block holds, for the decoders
+    NotPlain   // compressed, enciphered, missing or unreadable: LoadBlock's business
+};
+// Reads a "SND" block whose stored bytes are its data, each byte once.
+PlainSound ReadPlainSound(int dpf, const char* name, Mix_Chunk** chunk, std::vector<std::uint8_t>* bytes);
 // The package's file name for log lines ("" when unknown).
 const char* SoundPackageName(int dpf);
 

@@ -1,7 +1,10 @@
 // MPEG-1 playback over smpeg. smpeg decodes on its own thread into a surface
-// of ours and only counts the frame there; the caller's thread draws it onto
-// the screen, so the display is touched from one thread only.
+// of ours and only queues a copy of the frame there; the caller's thread draws
+// the queued frames onto the screen in order, so the display is touched from
+// one thread only.
 #include "Kelvaron_IVideo.h"
+
+#include "Kelvaron_IVideo_queue.h"
 
 #include "Kelvaron_ILogSystem.h"
 #include "Kelvaron_IScreenFX.h"
@@ -24,14 +27,13 @@ struct VideoState
     SDL_Rect rect;                   // x, y: pixels, negative centres; w, h: the scale, 0 the video's own
     int effect;                      // RenderFX number, 0 and 5 none
     IVideoFunction callback;         // borrowed
-    std::atomic<int> frames;         // frames smpeg has drawn into video
-    int seen;                        // frames value the caller's thread drew last
     int playing;
     SDL_Surface* video;              // owned while playing; smpeg draws into it
     SDL_Surface* fx;                 // owned while playing; the effect's output
-    SDL_Surface* shown;              // video or fx: the frame drawn last
+    SDL_Surface* shown;              // a queued frame or fx: the frame drawn last
     SDL_mutex* lock;                 // owned; held by smpeg while it writes video
     SDL_sem* frameReady;             // owned; posted with each new frame
+    kelvaron::FrameQueue queue;      // frames decoded and not yet drawn
 };
 
 namespace
@@ -39,6 +41,8 @@ namespace
 
 // smpeg's display callback carries no user data: the one playing state.
 std::atomic<VideoState*> gPlaying{nullptr};
+// Counts of the last play, kept once it has ended.
+kelvaron::VideoFrameCounts gLastCounts = {0, 0, 0};
 
 void ResetSettings(VideoState* v)
 {
@@ -47,37 +51,37 @@ void ResetSettings(VideoState* v)
     v->callback = 0;
 }
 
-// On smpeg's thread, with the surface lock held: count the frame, nothing more.
+// On smpeg's thread, with the surface lock held: queue a copy of the frame,
+// nothing more.
 void FrameDecoded(SDL_Surface*, int, int, unsigned int, unsigned int)
 {
     VideoState* v = gPlaying.load();
     if (!v)
         return;
-    v->frames++;
-    SDL_SemPost(v->frameReady);
+    if (v->queue.Push(v->video))
+        SDL_SemPost(v->frameReady);
 }
 
 bool HasEffect(int effect) { return effect != 0 && effect != 5; }
 
-void ShowFrame(VideoState* v)
+// The frame is a queue slot: smpeg's thread leaves it alone until it is popped.
+void ShowFrame(VideoState* v, SDL_Surface* frame)
 {
     SDL_Surface* screen = Kelvaron.screen;
     if (v->rect.x < 0)
         v->rect.x = Sint16(screen->w / 2 - v->rect.w / 2);
     if (v->rect.y < 0)
         v->rect.y = Sint16(screen->h / 2 - v->rect.h / 2);
-    SDL_mutexP(v->lock);
-    v->shown = v->video;
+    v->shown = frame;
     if (HasEffect(v->effect) && IScreenFX)
     {
-        IScreenFX->RenderFX(v->video, v->fx, v->effect);
+        IScreenFX->RenderFX(frame, v->fx, v->effect);
         v->shown = v->fx;
     }
     // A copy: SDL writes the clipped size back into the destination rectangle,
     // which must not shrink the scale kept for later videos.
     SDL_Rect at = v->rect;
     kelvaron::DrawBlit(v->shown, 0, screen, &at);
-    SDL_mutexV(v->lock);
     kelvaron::RenderFlip(screen);
 }
 
@@ -99,27 +103,41 @@ bool PumpEvents(int* key)
     return stop;
 }
 
-// The playing loop: ends when smpeg stops (also a clip that never yields a
-// picture), on Escape or quit, or when the callback returns 0.
-void PlayLoop(VideoState* v, SMPEG* mpeg)
+// Draws the oldest queued frame and hands it to the callback: false when the
+// callback asks to stop. *key is the pass's key code, cleared once given.
+bool DrawNext(VideoState* v, SDL_Surface* frame, int* key, int* shown)
+{
+    ShowFrame(v, frame);
+    ++*shown;
+    // The callback may read the frame: its slot is freed after it.
+    bool go = !v->callback || v->callback(*key, v->shown, &v->rect) != 0;
+    v->queue.Pop();
+    *key = 0;
+    if (go)
+        kelvaron::TimeSystemPass();
+    return go;
+}
+
+// The playing loop: draws every queued frame in order; ends when smpeg stops
+// and the queue is empty (also a clip that never yields a picture), on Escape
+// or quit, or when the callback returns 0. True when it was asked to stop.
+bool PlayLoop(VideoState* v, SMPEG* mpeg, int* shown)
 {
     int key = 0;
-    while (SMPEG_status(mpeg) == SMPEG_PLAYING || v->frames != v->seen)
+    while (SMPEG_status(mpeg) == SMPEG_PLAYING || v->queue.Pending() > 0)
     {
         if (PumpEvents(&key))
-            return;
-        if (v->frames == v->seen)
+            return true;
+        SDL_Surface* frame = v->queue.Front();
+        if (!frame)
         {
             SDL_SemWaitTimeout(v->frameReady, 20);
             continue;
         }
-        v->seen = v->frames;
-        ShowFrame(v);
-        if (v->callback && v->callback(key, v->shown, &v->rect) == 0)
-            return;
-        key = 0;
-        kelvaron::TimeSystemPass();
+        if (!DrawNext(v, frame, &key, shown))
+            return true;
     }
+    return false;
 }
 
 SDL_Surface* FrameSurface(const SDL_Rect& scale)
@@ -153,14 +171,21 @@ void HookMixer(SMPEG* mpeg)
     SMPEG_enableaudio(mpeg, 1);
 }
 
-void Release(VideoState* v, SMPEG* mpeg, bool mixer)
+void Detach(SMPEG* mpeg, bool mixer)
 {
     if (mixer)
         Mix_HookMusic(0, 0);
-    SMPEG_delete(mpeg);   // joins smpeg's threads: nothing draws into video after this
+    SMPEG_delete(mpeg);   // joins smpeg's threads: nothing draws into video or queues after this
     gPlaying = nullptr;
+}
+
+// shown: frames drawn.
+void Release(VideoState* v, int shown)
+{
+    gLastCounts = kelvaron::VideoFrameCounts{v->queue.Delivered(), shown, v->queue.Dropped()};
     SDL_FreeSurface(v->video);
     SDL_FreeSurface(v->fx);
+    v->queue.Destroy();
     v->video = v->fx = v->shown = 0;
     v->playing = 0;
 }
@@ -169,26 +194,41 @@ int PlayClip(VideoState* v, SMPEG* mpeg, const char* file, int ownAudio, int smo
 {
     v->video = FrameSurface(v->rect);
     v->fx = v->video ? FrameSurface(v->rect) : 0;
-    if (!v->fx)
+    // The queue's slots count as video surfaces.
+    if (v->fx && !v->queue.Create(v->video))
+    {
+        SDL_FreeSurface(v->video);
+        v->video = 0;
+    }
+    if (!v->fx || !v->video)
     {
         ILogSystem.Msg(0, v->video ? " . [IVideo->Play(%s,%d,%d)] Error creating FX surface.\n"
                                    : " . [IVideo->Play(%s,%d,%d)] Error creating video surface.\n",
                        file, ownAudio, smoothing);
-        Release(v, mpeg, mixer);
+        Detach(mpeg, mixer);
+        Release(v, 0);
         return 0;
     }
     v->playing = 1;
-    v->frames = 0;
-    v->seen = 0;
     while (SDL_SemTryWait(v->frameReady) == 0)
     {
     }
     gPlaying = v;
     SMPEG_setdisplay(mpeg, v->video, v->lock, FrameDecoded);
     SMPEG_play(mpeg);
-    PlayLoop(v, mpeg);
+    int shown = 0;
+    bool asked = PlayLoop(v, mpeg, &shown);
     SMPEG_stop(mpeg);
-    Release(v, mpeg, mixer);
+    Detach(mpeg, mixer);
+    // smpeg may report the end before its last frame is queued: that one
+    // is drawn now.
+    int key = 0;
+    while (!asked)
+    {
+        SDL_Surface* frame = v->queue.Front();
+        asked = !frame || !DrawNext(v, frame, &key, &shown);
+    }
+    Release(v, shown);
     return 1;
 }
 
@@ -275,3 +315,5 @@ int Kelvaron_IVideo::PlayMPEG(const char* file, char sound, char smoothing)
     LogClip(info);
     return PlayClip(st_, mpeg, file, ownAudio, smoothing, mixer);
 }
+
+kelvaron::VideoFrameCounts kelvaron::LastVideoFrames() { return gLastCounts; }

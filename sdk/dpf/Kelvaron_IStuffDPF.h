@@ -114,7 +114,8 @@ public:
     int UnProtect(const char* path, const char* password, unsigned char length);
 
 private:
-    struct DPFState* st_;   // owned
+    friend struct DPFDirect;   // the library's direct block reads
+    struct DPFState* st_;      // owned
 };
 
 extern Kelvaron_IStuffDPF* IStuffDPF;

@@ -1,6 +1,7 @@
 #include "Kelvaron_IStuffDPF.h"
 
 #include "Kelvaron_ILogSystem.h"
+#include "sdk/dpf/Kelvaron_IStuffDPF_direct.h"
 #include "sdk/dpf/Kelvaron_IStuffDPF_state.h"
 #include "sdk/dpf/dpf_crc.h"
 #include "sdk/dpf/dpf_io.h"
@@ -77,8 +78,7 @@ AddFailure BuildImage(const DPFState* st, const DPF_BlockData* rec, unsigned cha
     {
         std::memcpy(data, rec->data, rec->size);
         if (mode == DPF_SCRAMBLED)
-            for (std::uint32_t i = 0; i < rec->size; i++)
-                data[i] ^= st->scramble;
+            Scramble(data, rec->size, st->scramble);
         img->stored = static_cast<std::int32_t>(rec->size);
     }
     img->length = kBlockPrefix + Padded(img->stored);
@@ -113,6 +113,16 @@ int LogLoad(int level, const OpenEntry* e, const char* type, const char* name, c
     return 0;
 }
 
+// The block found last, whose data starts at `at`: its sizes fit the record
+// and its padded data lies inside the file of `length` bytes. Both come from
+// the file.
+bool DataInFile(const BlockHeader& b, std::int64_t at, std::int64_t length)
+{
+    std::uint64_t padded = Padded(b.storedSize);
+    return b.storedSize >= 0 && b.size <= static_cast<std::uint32_t>(INT32_MAX) && length >= at &&
+           padded <= static_cast<std::uint64_t>(length - at);
+}
+
 enum class LoadFailure
 {
     None,
@@ -130,8 +140,7 @@ LoadFailure Decode(const DPFState* st, const BlockHeader& b, std::uint8_t** buf)
         if (b.size != stored)
             return LoadFailure::Read;
         if (b.mode == DPF_SCRAMBLED)
-            for (std::uint64_t i = 0; i < stored; i++)
-                (*buf)[i] ^= st->scramble;
+            Scramble(*buf, static_cast<std::size_t>(stored), st->scramble);
         return LoadFailure::None;
     }
     if (b.mode != DPF_COMPRESSED)
@@ -260,11 +269,9 @@ int Kelvaron_IStuffDPF::LoadBlock(int handle, const char* type, const char* name
 
     BlockHeader b = st_->block;
     std::int64_t at = st_->cursor;
-    std::int64_t length = FileLength(e->fd);
-    std::uint64_t padded = Padded(b.storedSize);
-    if (b.storedSize < 0 || b.size > static_cast<std::uint32_t>(INT32_MAX) || length < at ||
-        padded > static_cast<std::uint64_t>(length - at))
+    if (!DataInFile(b, at, FileLength(e->fd)))
         return LogLoad(0, e, type, name, "Error: datablock was not loaded successfully.");
+    std::uint64_t padded = Padded(b.storedSize);
     std::uint8_t* buf = new (std::nothrow) std::uint8_t[padded ? padded : 1];
     if (!buf || !ReadExact(e->fd, at, buf, static_cast<std::size_t>(padded)))
     {
@@ -284,4 +291,41 @@ int Kelvaron_IStuffDPF::LoadBlock(int handle, const char* type, const char* name
     FillRecord(b, block);
     block->data = buf;
     return static_cast<int>(b.size);
+}
+
+bool DPFDirect::Locate(Kelvaron_IStuffDPF* dpf, int handle, const char* type, const char* name, DPFPlainBlock* out)
+{
+    DPFState* st = dpf ? dpf->st_ : 0;
+    OpenEntry* e = st ? EntryOf(st, handle) : 0;
+    // Enciphered data is deciphered in whole 8-byte units from the block's
+    // start, so a part of it cannot be read on its own.
+    if (!e || !type || !name || e->protectedFlag || std::strlen(type) >= kTypeSize || std::strlen(name) >= kNameSize)
+        return false;
+    // A lookup through the index has just compared the file's length with the
+    // length the index covers: no need to ask the system again.
+    int found = IndexSearch(st, e, name, type);
+    std::int64_t length = found == 1 ? st->index[e - st->table].covered : -1;
+    if (found < 0)
+    {
+        found = SearchBlock(st, handle, name, type);
+        length = FileLength(e->fd);
+    }
+    const BlockHeader& b = st->block;
+    if (found != 1 || (b.mode != DPF_STORED && b.mode != DPF_SCRAMBLED) ||
+        b.size != static_cast<std::uint32_t>(b.storedSize) || !DataInFile(b, st->cursor, length))
+        return false;
+    out->fd = e->fd;
+    out->at = st->cursor;
+    out->size = b.size;
+    out->scramble = b.mode == DPF_SCRAMBLED ? st->scramble : 0;
+    return true;
+}
+
+bool DPFDirect::Read(const DPFPlainBlock& block, std::uint64_t from, std::size_t n, std::uint8_t* dst)
+{
+    if (from > block.size || n > block.size - from || !ReadExact(block.fd, block.at + static_cast<std::int64_t>(from), dst, n))
+        return false;
+    if (block.scramble)
+        Scramble(dst, n, block.scramble);
+    return true;
 }

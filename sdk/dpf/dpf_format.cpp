@@ -109,6 +109,30 @@ void TimeStamp(char out[kDateSize])
                   t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
 }
 
+// Sounds are stored this way and loaded whole, so this pass runs over every
+// byte of them at each load: 32 bytes a step, in one instruction where the
+// processor has AVX2 (the loader picks the variant once).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void Scramble(std::uint8_t* data, std::size_t n, std::uint8_t key)
+{
+    typedef std::uint8_t Lanes __attribute__((vector_size(32)));
+    Lanes k;
+    for (std::size_t i = 0; i < sizeof(k); i++)
+        k[i] = key;
+    std::size_t i = 0;
+    for (; n - i >= sizeof(Lanes); i += sizeof(Lanes))
+    {
+        Lanes v;
+        std::memcpy(&v, data + i, sizeof(v));
+        v ^= k;
+        std::memcpy(data + i, &v, sizeof(v));
+    }
+    for (; i < n; i++)
+        data[i] ^= key;
+}
+
 void CopyText(char* field, std::size_t size, const char* text)
 {
     std::memset(field, 0, size);

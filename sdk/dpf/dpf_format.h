@@ -69,6 +69,10 @@ inline std::uint64_t Padded(std::int64_t storedSize)
     return storedSize <= 0 ? 0 : (static_cast<std::uint64_t>(storedSize) + 7u) & ~static_cast<std::uint64_t>(7);
 }
 
+// Storage mode 2 in place: every byte exclusive-or the scramble constant
+// (its own inverse, so it both scrambles and unscrambles).
+void Scramble(std::uint8_t* data, std::size_t n, std::uint8_t key);
+
 // Copies a text into a fixed field of size bytes, cut to size - 1, zero padded.
 void CopyText(char* field, std::size_t size, const char* text);
 

@@ -1,6 +1,7 @@
 #include "audio/SoundTestSupport.h"
 
 #include "sdk/audio/Kelvaron_ISoundFX_probe.h"
+#include "sdk/audio/Kelvaron_ISoundFX_state.h"
 
 #include <cstring>
 #include <vector>
@@ -81,6 +82,126 @@ TEST_F(SoundTest, LoadsFromAPackageThatDoesNotOpenGiveMinusOne)
     EXPECT_EQ(0, ISoundFX->SoundImport("pack.dpf", "gone", "missing.wav"));
     EXPECT_NE(std::string::npos,
               LogBody().find(" . [ISoundFX->SoundImport('pack.dpf','gone','missing.wav'] Error: sound not found.\n"));
+}
+
+// A WAV with a chunk put in front of its "fmt " chunk.
+std::string WithChunkBeforeFormat(std::string wav, const char* id, const std::string& body)
+{
+    std::string chunk = id;
+    audio_test::Le(&chunk, std::uint32_t(body.size()), 4);
+    wav.insert(12, chunk + body);
+    return wav;
+}
+
+// The "data" length field of a plain 44-byte-header WAV set to n.
+std::string WithDataLength(std::string wav, std::uint32_t n)
+{
+    std::string field;
+    audio_test::Le(&field, n, 4);
+    return wav.replace(40, 4, field);
+}
+
+struct NativeCase
+{
+    const char* name;
+    std::string bytes;
+    unsigned char mode;          // storage mode of the block
+    kelvaron::PlainSound read;   // how the block's bytes come out of the package
+};
+
+const kelvaron::PlainSound kNative = kelvaron::PlainSound::Native;
+const kelvaron::PlainSound kBytes = kelvaron::PlainSound::Bytes;
+const kelvaron::PlainSound kNotPlain = kelvaron::PlainSound::NotPlain;
+
+// The test device plays 16-bit stereo at 22050 Hz.
+const std::string kDeviceWav = audio_test::Wav(22050, 2, 16, 1000);
+const NativeCase kNativeCases[] = {
+    {"device_format", kDeviceWav, DPF_SCRAMBLED, kNative},
+    {"stored_block", kDeviceWav, DPF_STORED, kNative},
+    {"list_and_fact_first", WithChunkBeforeFormat(WithChunkBeforeFormat(kDeviceWav, "LIST", "INFOabcd"), "fact", "xyz"),
+     DPF_SCRAMBLED, kNative},
+    {"partial_last_frame", WithDataLength(kDeviceWav + "\x01", 4001), DPF_SCRAMBLED, kNative},
+    {"compressed_block", kDeviceWav, DPF_COMPRESSED, kNotPlain},
+    {"other_rate", audio_test::Wav(11025, 2, 16, 500), DPF_SCRAMBLED, kBytes},
+    {"eight_bit", audio_test::Wav(22050, 2, 8, 500), DPF_SCRAMBLED, kBytes},
+    {"mono", audio_test::Wav(22050, 1, 16, 500), DPF_SCRAMBLED, kBytes},
+    {"unknown_chunk_first", WithChunkBeforeFormat(kDeviceWav, "junk", "12345678"), DPF_SCRAMBLED, kBytes},
+    {"data_past_the_end", WithDataLength(kDeviceWav, 4001), DPF_SCRAMBLED, kBytes},
+    {"data_length_huge", WithDataLength(kDeviceWav, 0xFFFFFFF0u), DPF_SCRAMBLED, kBytes},
+    {"header_only", kDeviceWav.substr(0, 44), DPF_SCRAMBLED, kBytes},
+    {"not_a_sound", std::string(600, 'x'), DPF_SCRAMBLED, kBytes},
+};
+
+class SoundNativeLoad : public SoundTest, public ::testing::WithParamInterface<NativeCase>
+{
+};
+
+// Whichever way a block loads, the sound is the one SDL_mixer's decoding of
+// the same bytes gives, and a block it refuses fails as before. Bytes for the
+// decoders are the whole file (the header is read apart from the rest).
+TEST_P(SoundNativeLoad, GivesTheDecodersSoundOrLeavesTheBlockToThem)
+{
+    const NativeCase& c = GetParam();
+    int dpf = IStuffDPF->Create("native.dpf");
+    ASSERT_GT(dpf, 0);
+    DPF_BlockData rec = {};
+    std::strcpy(rec.name, "s");
+    std::strcpy(rec.type, "SND");
+    rec.compression = c.mode;
+    rec.size = unsigned(c.bytes.size());
+    rec.data = reinterpret_cast<unsigned char*>(const_cast<char*>(c.bytes.data()));
+    ASSERT_GT(IStuffDPF->AddData(dpf, &rec), 0);
+
+    const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    Mix_Chunk* decoded = kelvaron::DecodeSound(bytes, c.bytes.size());
+    Mix_Chunk* native = nullptr;
+    std::vector<std::uint8_t> read;
+    EXPECT_EQ(c.read, kelvaron::ReadPlainSound(dpf, "s", &native, &read));
+    if (c.read == kBytes)
+    {
+        EXPECT_EQ(c.bytes, std::string(read.begin(), read.end()));
+    }
+    else
+    {
+        EXPECT_TRUE(read.empty());
+    }
+    if (native)
+    {
+        ASSERT_NE(nullptr, decoded);
+        ASSERT_EQ(decoded->alen, native->alen);
+        EXPECT_EQ(0, std::memcmp(decoded->abuf, native->abuf, native->alen));
+        EXPECT_EQ(decoded->volume, native->volume);
+        Mix_FreeChunk(native);
+    }
+    int id = ISoundFX->SoundLoad(dpf, "s");
+    EXPECT_EQ(decoded != nullptr, id >= 0) << LogBody();
+    if (decoded)
+        Mix_FreeChunk(decoded);
+    else
+        EXPECT_NE(std::string::npos, LogBody().find(" . [ISoundFX->SoundLoad('native.dpf','s')] Error: "));
+    ISoundFX->SoundFree(id);
+    IStuffDPF->Close(dpf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundNativeLoad, ::testing::ValuesIn(kNativeCases),
+                         [](const ::testing::TestParamInfo<NativeCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SoundTest, ASoundLoadedStraightFromThePackagePlays)
+{
+    WriteFile("tone.wav", audio_test::Wav(22050, 2, 16, 22050));
+    ASSERT_GT(ISoundFX->SoundImport("pack.dpf", "tone", "tone.wav"), 0);
+    int dpf = IStuffDPF->Open("pack.dpf");
+    Mix_Chunk* native = nullptr;
+    std::vector<std::uint8_t> read;
+    ASSERT_EQ(kNative, kelvaron::ReadPlainSound(dpf, "tone", &native, &read));   // the direct way
+    Mix_FreeChunk(native);
+    int id = ISoundFX->SoundLoad(dpf, "tone");
+    IStuffDPF->Close(dpf);
+    ASSERT_EQ(0, id);
+    EXPECT_EQ(Kelvaron.soundvol, ISoundFX->SoundGetVolume(id));
+    ASSERT_GE(ISoundFX->SoundPlay(-1, id, 0), 0);
+    EXPECT_GT(Listen(), 5000);
+    ISoundFX->SoundFree(id);
 }
 
 TEST_F(SoundTest, SoundProbeReadsEachFormatsOwnParameters)

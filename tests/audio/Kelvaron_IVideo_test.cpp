@@ -1,6 +1,7 @@
 #include "audio/SoundTestSupport.h"
 #include "graphics/GraphicsTestSupport.h"
 
+#include "sdk/audio/Kelvaron_IVideo_queue.h"
 #include "sdk/core/internal/Render.h"
 
 #include <atomic>
@@ -253,6 +254,9 @@ void CountFlip()
 TEST_F(VideoTest, FramesReachTheScreenThroughTheDrawingSeamOnTheCallersThread)
 {
     kelvaron::RenderBackend backend{CountBlit, nullptr, CountFlip, nullptr, nullptr};
+    gBlits = 0;
+    gFlips = 0;
+    gOtherThread = false;
     gMainThread = SDL_ThreadID();
     kelvaron::SetRenderBackend(&backend);
     int played = Play("v64.mpg");
@@ -262,6 +266,79 @@ TEST_F(VideoTest, FramesReachTheScreenThroughTheDrawingSeamOnTheCallersThread)
     EXPECT_EQ(gSeen.calls, gBlits.load());
     EXPECT_EQ(gSeen.calls, gFlips.load());
     EXPECT_FALSE(gOtherThread);
+}
+
+// The caller's thread falling behind: the callback sleeps `ms` on the calls
+// that `slow` picks, beside recording what it sees.
+int gSlowMs = 0;
+bool (*gSlow)(int call) = nullptr;
+int SlowRecord(int key, SDL_Surface* frame, SDL_Rect* rect)
+{
+    bool slow = gSlow(gSeen.calls);
+    int go = Record(key, frame, rect);
+    if (slow)
+        SDL_Delay(Uint32(gSlowMs));
+    return go;
+}
+
+TEST_F(VideoTest, ACallersThreadThatFallsBehindStillDrawsEveryDeliveredFrame)
+{
+    // 70 ms on every other frame of a 25 fps clip: before the queue, each of
+    // those merged two frames into one.
+    IVideo->SetFunction(SlowRecord);
+    gSlowMs = 70;
+    gSlow = [](int call) { return call % 2 == 1; };
+    ASSERT_EQ(1, Play("v64.mpg"));
+    kelvaron::VideoFrameCounts counts = kelvaron::LastVideoFrames();
+    EXPECT_GE(counts.delivered, 6);
+    EXPECT_EQ(0, counts.dropped);
+    EXPECT_EQ(counts.delivered, counts.shown);
+    EXPECT_EQ(counts.shown, gSeen.calls);
+
+    // Stalled for ten frame intervals: the queue fills, the excess is dropped
+    // and counted, and what was queued is still drawn.
+    gSeen = Seen();
+    gSlowMs = 400;
+    gSlow = [](int call) { return call == 0; };
+    ASSERT_EQ(1, Play("v64.mpg"));
+    counts = kelvaron::LastVideoFrames();
+    EXPECT_GT(counts.dropped, 0);
+    EXPECT_GE(counts.shown, kelvaron::FrameQueue::kSlots);
+    EXPECT_EQ(counts.delivered, counts.shown + counts.dropped);
+    EXPECT_EQ(counts.shown, gSeen.calls);
+}
+
+// The queue alone: frames come out in the order they went in, a full queue
+// drops and counts, and a popped slot takes the next frame.
+TEST(VideoFrameQueue, KeepsOrderDropsWhenFullAndCounts)
+{
+    SDL_Surface* frame = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 4, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(nullptr, frame);
+    kelvaron::FrameQueue q;
+    ASSERT_TRUE(q.Create(frame));
+    EXPECT_EQ(nullptr, q.Front());
+    auto push = [&](Uint32 value) {
+        SDL_FillRect(frame, nullptr, value);
+        return q.Push(frame);
+    };
+    for (Uint32 i = 1; i <= Uint32(kelvaron::FrameQueue::kSlots); i++)
+        EXPECT_TRUE(push(i));
+    EXPECT_FALSE(push(99));
+    EXPECT_EQ(kelvaron::FrameQueue::kSlots, q.Pending());
+    EXPECT_EQ(1, q.Dropped());
+    EXPECT_EQ(1u, kelvaron_test::GetPixel(q.Front(), 7, 3));
+    q.Pop();
+    EXPECT_TRUE(push(5));
+    for (Uint32 want = 2; want <= 5; want++)
+    {
+        ASSERT_NE(nullptr, q.Front());
+        EXPECT_EQ(want, kelvaron_test::GetPixel(q.Front(), 0, 0));
+        q.Pop();
+    }
+    EXPECT_EQ(nullptr, q.Front());
+    EXPECT_EQ(kelvaron::FrameQueue::kSlots + 2, q.Delivered());
+    EXPECT_EQ(1, q.Dropped());
+    SDL_FreeSurface(frame);
 }
 
 } // namespace
