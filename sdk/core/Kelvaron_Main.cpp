@@ -1,3 +1,4 @@
+#include "sdk/core/internal/QuitSignals.h"
 #include "sdk/core/internal/RenderGL.h"
 #include "Kelvaron_Main.h"
 
@@ -101,11 +102,13 @@ int Kelvaron_Main::Init(unsigned int flags)
     }
     if (!GetCPUFeatures(0))
         return -1;
+    kelvaron::QuitSignalsNote();
     if (SDL_Init(flags) < 0)
     {
         ILogSystem.Msg(0, " . [Kelvaron.Init()] Error: Couldn't initialize SDL 1.2: %s\n", SDL_GetError());
         return -1;
     }
+    kelvaron::QuitSignalsTake();
     IStuffDPF = new Kelvaron_IStuffDPF();
     IImage = new Kelvaron_IImage();
     ICursor = new Kelvaron_ICursor();
@@ -147,6 +150,7 @@ void Kelvaron_Main::Quit()
         icon = 0;
     }
     kelvaron::GLStop();
+    kelvaron::QuitSignalsRelease();
     SDL_Quit();
     // SDL_Quit freed the display surface: keep no pointer to it.
     screen = 0;

@@ -6,6 +6,7 @@ target_sources(Kelvaron PRIVATE
   sdk/core/Kelvaron_Main_loop.cpp
   sdk/core/Kelvaron_Main_input.cpp
   sdk/core/Kelvaron_Main_input_codec.cpp
+  sdk/core/Kelvaron_Main_signals.cpp
   sdk/core/Kelvaron_Main_xml.cpp
   sdk/core/Kelvaron_Main_xml_nodes.cpp
   sdk/core/Kelvaron_Main_config.cpp
