@@ -88,7 +88,9 @@ bool WalkRiff(const std::uint8_t* head, std::size_t headLength, std::uint32_t si
 // are none or they cannot be read.
 Mix_Chunk* NativeChunk(const DPFPlainBlock& block, const PcmWav& wav)
 {
-    // SDL's reader keeps whole sample frames only.
+    // The length SDL's reader keeps: rounded down with the mask of the frame
+    // size, which for the 12-byte frames of six channels can leave part of
+    // a frame, exactly as a sound decoded by SDL would be.
     std::uint32_t frame = std::uint32_t(wav.spec.format & 0xFF) / 8 * wav.spec.channels;
     std::uint32_t length = wav.dataLength & ~(frame - 1);
     if (length == 0)

@@ -186,6 +186,40 @@ TEST_P(SoundNativeLoad, GivesTheDecodersSoundOrLeavesTheBlockToThem)
 INSTANTIATE_TEST_SUITE_P(Cases, SoundNativeLoad, ::testing::ValuesIn(kNativeCases),
                          [](const ::testing::TestParamInfo<NativeCase>& i) { return std::string(i.param.name); });
 
+// A six-channel device: a sample frame is 12 bytes, not a power of two; the
+// length kept from a cut last frame is the one SDL's reader keeps.
+TEST_F(SoundTest, SixChannelSoundsKeepTheLengthSdlKeeps)
+{
+    ISoundFX->Quit();
+    ASSERT_EQ(1, ISoundFX->Init(22050, AUDIO_S16LSB, 6, 512));
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(1, Mix_QuerySpec(&rate, &format, &channels));
+    if (channels != 6)
+        GTEST_SKIP() << "the audio driver opened " << channels << " channels, not 6";
+    const std::string wav = WithDataLength(audio_test::Wav(22050, 6, 16, 100) + std::string(18, '\x01'), 1218);
+    int dpf = IStuffDPF->Create("six.dpf");
+    ASSERT_GT(dpf, 0);
+    DPF_BlockData rec = {};
+    std::strcpy(rec.name, "s");
+    std::strcpy(rec.type, "SND");
+    rec.compression = DPF_SCRAMBLED;
+    rec.size = unsigned(wav.size());
+    rec.data = reinterpret_cast<unsigned char*>(const_cast<char*>(wav.data()));
+    ASSERT_GT(IStuffDPF->AddData(dpf, &rec), 0);
+    Mix_Chunk* decoded = kelvaron::DecodeSound(reinterpret_cast<const std::uint8_t*>(wav.data()), wav.size());
+    ASSERT_NE(nullptr, decoded);
+    Mix_Chunk* native = nullptr;
+    std::vector<std::uint8_t> read;
+    ASSERT_EQ(kNative, kelvaron::ReadPlainSound(dpf, "s", &native, &read));
+    ASSERT_NE(nullptr, native);
+    ASSERT_EQ(decoded->alen, native->alen);
+    EXPECT_EQ(0, std::memcmp(decoded->abuf, native->abuf, native->alen));
+    Mix_FreeChunk(native);
+    Mix_FreeChunk(decoded);
+    IStuffDPF->Close(dpf);
+}
+
 TEST_F(SoundTest, ASoundLoadedStraightFromThePackagePlays)
 {
     WriteFile("tone.wav", audio_test::Wav(22050, 2, 16, 22050));
