@@ -58,13 +58,7 @@ int FilterRows(SDL_Surface* surface, FlatOp flat, Op op)
 struct NoiseRandom
 {
     std::uint32_t state;
-    std::uint32_t Next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
+    std::uint32_t Next() { return state = XorShift(state); }
 };
 
 }  // namespace

@@ -60,14 +60,6 @@ StripeMasks MakeStripeMasks(const Flat32& f)
     return m;
 }
 
-inline std::uint32_t XorShift(std::uint32_t x)
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-
 // Four pixels: byte k (bits 8k..8k+7 of the value) of pixel i takes draw
 // 4i + k of the bank's step.
 void NoiseGroup(const Flat32& f, NoiseState* st, int amount, Uint32 px[4])

@@ -48,6 +48,15 @@ struct NoiseState
 };
 NoiseState SeedNoise(std::uint32_t seed);
 
+// One xorshift32 step (13, 17, 5): the generators of every noise path.
+inline std::uint32_t XorShift(std::uint32_t x)
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
 struct Flat32Kernels
 {
     void (*negative)(const Flat32& f, const Uint8* src, Uint8* dst, int n);
