@@ -2,6 +2,7 @@
 // format. SDL_mixer would decode such a file into a buffer and copy it once
 // more; here the samples are read from the package straight into the buffer
 // the chunk keeps. Any other sound goes to the decoders, its bytes read once.
+#include "Kelvaron_ISoundFX_probe.h"
 #include "Kelvaron_ISoundFX_state.h"
 
 #include "sdk/core/internal/ByteReader.h"
@@ -15,13 +16,6 @@ namespace
 // Bytes read ahead for the RIFF header: a plain file needs 44, and a few
 // "LIST" or "fact" chunks before the samples still fit.
 const std::size_t kHeadBytes = 512;
-
-struct PcmWav
-{
-    SDL_AudioSpec spec;
-    std::uint32_t dataAt;       // offset of the samples in the file
-    std::uint32_t dataLength;   // bytes, as the "data" chunk gives them
-};
 
 bool Is(const std::uint8_t id[4], const char* tag) { return std::memcmp(id, tag, 4) == 0; }
 
@@ -44,11 +38,16 @@ bool ReadPcmFormat(const std::uint8_t* body, SDL_AudioSpec* spec)
     return true;
 }
 
+} // namespace
+
+namespace kelvaron
+{
+
 // The chunk walk of SDL's WAV reader, narrowed to what it reads without
 // surprises: "RIFF" size "WAVE", then chunks of u8[4] id and u32 length with
 // no padding; before "fmt " only "fact" and "LIST"; one "fmt " before "data".
 // Every chunk lies inside the file's size bytes, of which head holds the first.
-bool WalkRiff(const std::uint8_t* head, std::size_t headLength, std::uint32_t size, PcmWav* wav)
+bool WalkPlainWav(const std::uint8_t* head, std::size_t headLength, std::uint32_t size, PcmWav* wav)
 {
     if (headLength < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
         return false;
@@ -83,6 +82,13 @@ bool WalkRiff(const std::uint8_t* head, std::size_t headLength, std::uint32_t si
         pos += length;
     }
 }
+
+} // namespace kelvaron
+
+namespace
+{
+
+using kelvaron::PcmWav;
 
 // The chunk over the samples read straight from the block; null when there
 // are none or they cannot be read.
@@ -135,7 +141,7 @@ PlainSound ReadPlainSound(int dpf, const char* name, Mix_Chunk** chunk, std::vec
         return PlainSound::NotPlain;
     PcmWav wav;
     std::memset(&wav, 0, sizeof(wav));
-    if (WalkRiff(head, headLength, block.size, &wav) && DeviceFormat(wav.spec))
+    if (WalkPlainWav(head, headLength, block.size, &wav) && DeviceFormat(wav.spec))
     {
         *chunk = NativeChunk(block, wav);
         return *chunk ? PlainSound::Native : PlainSound::NotPlain;

@@ -31,6 +31,18 @@ enum class ProbeResult
     LoadFailed    // the signature is there but the decoder refused the bytes
 };
 
+// A PCM WAV whose samples can be read straight from where the file is kept.
+struct PcmWav
+{
+    SDL_AudioSpec spec;         // format, channels and freq filled in
+    std::uint32_t dataAt;       // offset of the samples in the file
+    std::uint32_t dataLength;   // bytes, as the "data" chunk gives them
+};
+// The file's chunk walk over its first headLength bytes (of size in all):
+// true, with wav filled in, for a plain PCM file whose chunks all lie inside
+// it and whose samples start within the head.
+bool WalkPlainWav(const std::uint8_t* head, std::size_t headLength, std::uint32_t size, PcmWav* wav);
+
 // From the first four bytes: "RIFF" or "WAVE", "FORM", "OggS", "Crea".
 SoundFormat SoundFormatOf(const std::uint8_t* data, std::size_t size);
 const char* SoundFormatName(SoundFormat format);   // "" for Unknown
