@@ -10,6 +10,7 @@
 //   valgrind --tool=callgrind --toggle-collect='Kelvaron_Main::Update(SDL_Event*)'
 //            bench_input --benchmark_filter=UpdateFrame/recording_off
 #include "Kelvaron.h"
+#include "sdk/core/Kelvaron_Main_input.h"
 #include "sdk/core/Kelvaron_Main_input_codec.h"
 
 #include <benchmark/benchmark.h>
@@ -144,7 +145,13 @@ long ProgramFrame(long frame, long* pushed)
 }
 
 // One iteration is one program frame; the manual time is the wall time of
-// its Update calls (the queueing of its events left out).
+// its Update calls (the queueing of its events left out). A second of logic
+// time passes here in a few microseconds, where a real program gives the
+// recording's writer thread a whole second to take the frames of the last
+// one; so after every 60 frames both modes pause for a millisecond, untimed,
+// and the writer is told to look at once (it looks every 100 ms by itself).
+// Without that the writer would fall ten minutes behind and Update would
+// keep all of them in memory, which no real program does.
 void UpdateFrameBench(benchmark::State& state, bool recording)
 {
     gVirtualMs = 0;
@@ -164,6 +171,11 @@ void UpdateFrameBench(benchmark::State& state, bool recording)
         calls += ProgramFrame(frame++, &pushed);
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
+        if (frame % kRate == 0)
+        {
+            kelvaron::InputWriterNudge(Kelvaron);
+            usleep(1000);
+        }
     }
     state.counters["logic frames"] = ITimeSystem->GetLogicFrames();
     state.counters["Update calls"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);

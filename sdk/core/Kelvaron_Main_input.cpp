@@ -15,41 +15,89 @@
 
 #include <zlib.h>
 
-#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+// What Update records, a whole number of closed frames at a time (the
+// running frame's events follow them until it closes): the events as
+// delivered, of the recorded types only, and each frame's event count.
+// Encoding them is the writer's work.
+struct alignas(64) InputChunk
+{
+    std::vector<SDL_Event> events;        // room; the first eventCount in use
+    std::vector<std::uint16_t> counts;    // room; the first frameCount in use
+    std::size_t eventCount = 0, frameCount = 0;
+    bool hasHeader = false;     // the file's header goes first
+    kelvaron::InputHeader header;
+};
+
+// Where the chunks change hands, a cache line of its own.
+struct alignas(64) InputMailbox
+{
+    std::atomic<InputChunk*> full{nullptr};    // handed to the writer
+    std::atomic<InputChunk*> spare{nullptr};   // emptied, for Update to take
+};
+
+// The recording's file, written by a thread of its own so that Update never
+// waits for the disk. Update hands a chunk over once per second of logic
+// time by storing it in `full` (when the writer has taken the last one) and
+// takes an emptied one from `spare`: no lock and no system call on its side.
+// The writer looks for a chunk every 100 ms and sleeps in between.
+struct InputWriter
+{
+    FILE* file = 0;             // owned
+    std::thread thread;
+    std::mutex lock;            // guards stop
+    std::condition_variable wake;
+    bool stop = false;
+    bool nudged = false;        // guarded by lock: look now (InputWriterNudge)
+    InputMailbox box;
+    std::atomic<bool> failed{false};
+    std::vector<std::uint8_t> out;             // encoded bytes of one chunk
+};
+
+// What Update touches on every call comes first.
 struct InputSession
 {
+    int running;                // mode, from the session's first logic frame on; else 0
     int mode;                   // 0 idle, 1 recording, 2 replaying
-    bool started;               // the session's first logic frame has run
     bool repeatReset;           // key repeat times start afresh at the next logic step
-    std::string path;
     int logicRate, renderRate;  // frames per second of the session
-    std::uint32_t seed;
     std::uint64_t steps;        // logic frames since the session started, the first included
+    std::uint32_t clockMs;      // steps * 1000 / logicRate, kept without dividing
+    int clockRest;              // steps * 1000 % logicRate
+    int stepMs, stepRest;       // 1000 / logicRate, 1000 % logicRate
 
     // The snapshot the delivered events build.
-    Uint8 keys[SDLK_LAST];
     int mouseX, mouseY;         // pixels
     int buttons;                // SDL button mask
     int modifiers;              // SDLMod bits of the last key event
 
-    // Recording. Events are encoded straight into `out` behind the running
-    // frame's start, whose count is filled in when the frame closes.
-    FILE* file;                 // owned; null when not recording
-    bool writeFailed;
-    bool overflowWarned;
-    std::vector<std::uint8_t> out;   // records not yet given to the file; its size is room, `used` the content
-    std::size_t used;           // bytes of out in use
-    std::size_t frameAt;        // offset in out of the running frame's start
+    // Recording: where the next event and frame count go in `chunk`.
+    SDL_Event* eventAt;
+    SDL_Event* eventEnd;
+    std::uint16_t* countAt;
+    std::uint16_t* countEnd;
     unsigned frameEvents;       // events in the running frame
     std::uint32_t frames;       // frames closed
-    int flushIn;                // frames to close before the next write to the file
+    int handIn;                 // frames to close before the next hand-over
+    InputChunk* chunk;          // owned: the frames not yet handed over
+    InputWriter* writer;        // owned; null when not recording
+    bool overflowWarned;
+
+    Uint8 keys[SDLK_LAST];      // the snapshot's keys
+    std::string path;
+    std::uint32_t seed;
 
     // Replay.
     std::vector<std::uint8_t> data;   // the whole recording
@@ -66,7 +114,6 @@ namespace
 {
 
 const long kMaxRecordingBytes = 64L * 1024 * 1024;
-const std::size_t kFirstRoom = 4096;   // bytes: a second of busy input fits without growing
 const std::uint64_t kTickBase = 1000000;   // ms: GetKeyPressed's logic clock starts well past any delay
 
 InputSession* Session(Kelvaron_Main& k) { return k.state()->input; }
@@ -110,34 +157,186 @@ void Apply(InputSession* s, const SDL_Event& ev)
     }
 }
 
-// Room for n more bytes behind the records in use. The buffer only grows
-// (doubling): a recording allocates while its busiest second is new.
-std::uint8_t* Room(InputSession* s, std::size_t n)
+const auto kWriterPeriod = std::chrono::milliseconds(100);
+const std::size_t kFirstEvents = 256;   // a second of busy input fits without growing
+
+// Encodes the chunk's header and closed frames and gives them to the file
+// and the file to the disk. Events after the last closed frame (the running
+// one's) are left out.
+void WriteChunk(InputWriter* w, const InputChunk& c)
 {
-    if (s->out.size() - s->used < n)
-        s->out.resize(std::max(s->out.size() * 2, s->used + n));
-    return s->out.data() + s->used;
+    std::size_t most = kelvaron::kInputHeaderSize + c.frameCount * kelvaron::kInputFrameStartSize +
+                       c.eventCount * kelvaron::kInputMaxEventSize;
+    if (w->out.size() < most)
+        w->out.resize(most);
+    std::size_t used = 0;
+    if (c.hasHeader)
+    {
+        kelvaron::ByteWriter header;
+        kelvaron::InputEncodeHeader(header, c.header);
+        std::memcpy(w->out.data(), header.data().data(), header.size());
+        used = header.size();
+    }
+    const SDL_Event* ev = c.events.data();
+    for (std::size_t f = 0; f < c.frameCount; f++)
+    {
+        unsigned count = c.counts[f];
+        kelvaron::InputEncodeFrameStart(w->out.data() + used, count);
+        used += kelvaron::kInputFrameStartSize;
+        for (unsigned i = 0; i < count; i++)
+            used += kelvaron::InputEncodeEventAt(w->out.data() + used, *ev++);
+    }
+    if (w->failed.load(std::memory_order_relaxed))
+        return;
+    if ((used != 0 && fwrite(w->out.data(), 1, used, w->file) != used) || fflush(w->file) != 0)
+        w->failed.store(true, std::memory_order_relaxed);
 }
 
-void Append(InputSession* s, kelvaron::ByteWriter& bytes)
+// An emptied chunk back to Update (one spare is enough; a third chunk,
+// made while the writer was behind, goes).
+void Recycle(InputWriter* w, InputChunk* c)
 {
-    std::memcpy(Room(s, bytes.size()), bytes.data().data(), bytes.size());
-    s->used += bytes.size();
+    c->hasHeader = false;
+    c->eventCount = c->frameCount = 0;
+    delete w->box.spare.exchange(c, std::memory_order_acq_rel);
 }
 
-// Gives the records in use to the file and the file to the disk.
-void Flush(InputSession* s)
+void WriterLoop(InputWriter* w)
 {
-    if (!s->writeFailed && s->used != 0 && fwrite(s->out.data(), 1, s->used, s->file) != s->used)
-        s->writeFailed = true;
-    if (!s->writeFailed && fflush(s->file) != 0)
-        s->writeFailed = true;
-    s->used = 0;
+    std::unique_lock<std::mutex> lock(w->lock);
+    for (;;)
+    {
+        bool stopping = w->stop;   // a chunk handed over before the stop is still written
+        lock.unlock();
+        if (InputChunk* c = w->box.full.exchange(nullptr, std::memory_order_acquire))
+        {
+            WriteChunk(w, *c);
+            Recycle(w, c);
+        }
+        lock.lock();
+        if (stopping)
+            return;
+        w->wake.wait_for(lock, kWriterPeriod, [w] { return w->stop || w->nudged; });
+        w->nudged = false;
+    }
 }
 
-void WriteHeader(InputSession* s)
+// Ends the writer thread once it has written what it was handed; the file stays open.
+void StopWriter(InputWriter* w)
 {
-    kelvaron::InputHeader h;
+    if (!w->thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(w->lock);
+        w->stop = true;
+    }
+    w->wake.notify_one();
+    w->thread.join();
+}
+
+void DeleteWriter(InputWriter* w)
+{
+    delete w->box.full.load();
+    delete w->box.spare.load();
+    delete w;
+}
+
+// Asks for the cache line at p ahead of a write to it. A chunk's events were
+// last read by the writer thread on another core: a store to such a line
+// waits for the other core's copy to be dropped, and the lock inside the
+// next SDL_PollEvent waits for that store. Asked for a few events ahead, the
+// line is ours before it is written. (The instruction is a no-op where the
+// processor lacks it; GCC emits it for __builtin_prefetch only when told the
+// target has it.)
+inline void PrefetchForWrite(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+InputChunk* NewChunk(int logicRate)
+{
+    InputChunk* c = new InputChunk();
+    c->events.resize(kFirstEvents);
+    c->counts.resize(static_cast<std::size_t>(logicRate) + 1);
+    return c;
+}
+
+// Update's cursors into the chunk, from its counts in use.
+void Aim(InputSession* s)
+{
+    InputChunk* c = s->chunk;
+    s->eventAt = c->events.data() + c->eventCount;
+    s->eventEnd = c->events.data() + c->events.size();
+    s->countAt = c->counts.data() + c->frameCount;
+    s->countEnd = c->counts.data() + c->counts.size();
+}
+
+// The chunk's counts in use, from Update's cursors.
+void Settle(InputSession* s)
+{
+    InputChunk* c = s->chunk;
+    c->eventCount = static_cast<std::size_t>(s->eventAt - c->events.data());
+    c->frameCount = static_cast<std::size_t>(s->countAt - c->counts.data());
+}
+
+// More room in the chunk (doubling): only while the busiest second so far
+// is new, or while the writer is behind.
+void Grow(InputSession* s)
+{
+    Settle(s);
+    InputChunk* c = s->chunk;
+    if (s->eventAt == s->eventEnd)
+        c->events.resize(c->events.size() * 2);
+    if (s->countAt == s->countEnd)
+        c->counts.resize(c->counts.size() * 2);
+    Aim(s);
+}
+
+// Once per second of logic time, after a frame closes: the closed frames go
+// to the writer unless it still holds the last ones (then they wait for the
+// next second with the frames after them).
+void HandOver(InputSession* s)
+{
+    InputWriter* w = s->writer;
+    if (w->box.full.load(std::memory_order_acquire))
+        return;
+    InputChunk* next = w->box.spare.exchange(nullptr, std::memory_order_acq_rel);
+    if (!next)
+        next = NewChunk(s->logicRate);
+    Settle(s);
+    w->box.full.store(s->chunk, std::memory_order_release);
+    s->chunk = next;
+    Aim(s);
+}
+
+void CloseFrame(InputSession* s)
+{
+    if (s->countAt == s->countEnd)
+        Grow(s);
+    *s->countAt++ = static_cast<std::uint16_t>(s->frameEvents);
+    s->frameEvents = 0;
+    s->frames++;
+}
+
+// Closes the running frame (the next one runs from here).
+void NextFrame(InputSession* s)
+{
+    CloseFrame(s);
+    if (--s->handIn == 0)
+    {
+        s->handIn = s->logicRate;
+        HandOver(s);
+    }
+}
+
+// The header, from the session's snapshot, goes first into the chunk.
+void PutHeader(InputSession* s)
+{
+    kelvaron::InputHeader& h = s->chunk->header;
     h.logicRate = s->logicRate;
     h.renderRate = s->renderRate;
     h.seed = s->seed;
@@ -146,38 +345,7 @@ void WriteHeader(InputSession* s)
     h.mouseY = s->mouseY;
     h.buttons = s->buttons;
     std::memcpy(h.keys, s->keys, sizeof(h.keys));
-    kelvaron::ByteWriter header;
-    kelvaron::InputEncodeHeader(header, h);
-    Append(s, header);
-    Flush(s);
-}
-
-void OpenFrame(InputSession* s)
-{
-    Room(s, kelvaron::kInputFrameStartSize);
-    s->frameAt = s->used;
-    s->used += kelvaron::kInputFrameStartSize;
-    s->frameEvents = 0;
-}
-
-void CloseFrame(InputSession* s)
-{
-    kelvaron::InputEncodeFrameStart(s->out.data() + s->frameAt, s->frameEvents);
-    s->frames++;
-}
-
-// Closes the running frame and opens the next. Once per second of logic time
-// the frames reach the file (a write per frame would cost more than the rest
-// of the logic step), so a crash loses at most that last second.
-void NextFrame(InputSession* s)
-{
-    CloseFrame(s);
-    if (--s->flushIn == 0)
-    {
-        Flush(s);
-        s->flushIn = s->logicRate;
-    }
-    OpenFrame(s);
+    s->chunk->hasHeader = true;
 }
 
 // The session's snapshot from the live one, as the recording starts.
@@ -195,8 +363,7 @@ void TakeLiveSnapshot(InputSession* s, Kelvaron_Main& k, const Uint8* liveKeys)
 void StartRecording(InputSession* s, Kelvaron_Main& k, const Uint8* liveKeys)
 {
     TakeLiveSnapshot(s, k, liveKeys);
-    WriteHeader(s);
-    OpenFrame(s);
+    PutHeader(s);
     k.RandSeed(s->seed);
 }
 
@@ -242,7 +409,7 @@ void SkipRest(InputSession* s)
 
 void EndReplay(InputSession* s)
 {
-    s->mode = 0;
+    s->mode = s->running = 0;
     s->repeatReset = true;
     std::vector<std::uint8_t>().swap(s->data);
 }
@@ -269,11 +436,10 @@ int PollReplay(InputSession* s, SDL_Event* ev)
     return 1;
 }
 
-// Encoded in place; kept only when its type is recorded and the frame has room.
+// Kept as delivered when its type is recorded and the frame has room.
 void RecordEvent(InputSession* s, const SDL_Event& ev)
 {
-    std::size_t n = kelvaron::InputEncodeEventAt(Room(s, kelvaron::kInputMaxEventSize), ev);
-    if (n == 0)
+    if (!kelvaron::InputIsRecorded(ev.type))
         return;
     if (s->frameEvents >= kelvaron::kInputMaxFrameEvents)
     {
@@ -283,7 +449,10 @@ void RecordEvent(InputSession* s, const SDL_Event& ev)
         s->overflowWarned = true;
         return;
     }
-    s->used += n;
+    if (s->eventAt == s->eventEnd)
+        Grow(s);
+    *s->eventAt++ = ev;
+    PrefetchForWrite(s->eventAt + 6);
     s->frameEvents++;
     Apply(s, ev);
 }
@@ -325,47 +494,71 @@ const char* ParseError(kelvaron::InputParse result)
     }
 }
 
+// Appends bytes to the file; false when it failed.
+bool Put(FILE* f, kelvaron::ByteWriter& bytes)
+{
+    return fwrite(bytes.data().data(), 1, bytes.size(), f) == bytes.size();
+}
+
+// Ends the writer and writes the frames it was not handed yet; the file stays open.
+void DrainWriter(InputSession* s)
+{
+    InputWriter* w = s->writer;
+    StopWriter(w);
+    Settle(s);
+    WriteChunk(w, *s->chunk);
+    Recycle(w, s->chunk);
+    s->chunk = 0;
+}
+
+void EndRecording(InputSession* s)
+{
+    DeleteWriter(s->writer);
+    s->writer = 0;
+    delete s->chunk;
+    s->chunk = 0;
+}
+
 // Writes the closing record and closes the file; *written receives the
 // whole file as it was written. The checksum is taken here, over the file
 // read back through its own handle (the path may name another file by now),
 // rather than over every record on its way out of Update.
 bool FinishFile(InputSession* s, std::vector<std::uint8_t>* written)
 {
+    DrainWriter(s);
+    InputWriter* w = s->writer;
     kelvaron::ByteWriter end;
     kelvaron::InputEncodeTrailerStart(end, s->frames);
-    Append(s, end);
-    Flush(s);
     long size = 0;
-    bool ok = !s->writeFailed && ReadAll(s->file, written, &size) && fseek(s->file, 0, SEEK_END) == 0;
+    bool ok = !w->failed.load() && Put(w->file, end) && fflush(w->file) == 0 &&
+              ReadAll(w->file, written, &size) && fseek(w->file, 0, SEEK_END) == 0;
     if (ok)
     {
         kelvaron::ByteWriter crc;
         crc.U32LE(static_cast<std::uint32_t>(
             crc32(crc32(0L, Z_NULL, 0), written->data(), static_cast<uInt>(written->size()))));
         written->insert(written->end(), crc.data().begin(), crc.data().end());
-        Append(s, crc);
-        Flush(s);
+        ok = Put(w->file, crc);
     }
-    bool closed = fclose(s->file) == 0;
-    s->file = 0;
-    return ok && closed && !s->writeFailed;
+    bool closed = fclose(w->file) == 0;
+    w->file = 0;
+    return ok && closed;
 }
 
 int CloseRecording(InputSession* s, Kelvaron_Main& k)
 {
-    if (!s->started)
+    if (s->running == 0)
     {
         TakeLiveSnapshot(s, k, SDL_GetKeyState(0));
-        WriteHeader(s);
+        PutHeader(s);
     }
     else
         CloseFrame(s);
     std::vector<std::uint8_t> back;
     bool written = FinishFile(s, &back);
-    s->mode = 0;
+    EndRecording(s);
+    s->mode = s->running = 0;
     s->repeatReset = true;
-    std::vector<std::uint8_t>().swap(s->out);
-    s->used = 0;
     kelvaron::InputRecordingInfo info;
     if (written && kelvaron::InputParseRecording(back.data(), back.size(), &info) == kelvaron::kInputComplete &&
         info.frames == s->frames)
@@ -401,12 +594,11 @@ InputSession* InputSessionCreate() { return new InputSession(); }
 // its closing record: it replays like one cut off by a crash.
 void InputSessionDestroy(InputSession* s)
 {
-    if (s && s->file)
+    if (s && s->writer)
     {
-        if (s->started)
-            s->used = s->frameAt;   // whole frames only
-        Flush(s);
-        fclose(s->file);
+        DrainWriter(s);   // closed frames only
+        fclose(s->writer->file);
+        EndRecording(s);
     }
     delete s;
 }
@@ -436,19 +628,35 @@ int Kelvaron_Main::InputRecord(const char* path)
         ILogSystem.Msg(0, " . [Kelvaron.InputRecord('%s')] Error: cannot create the file.\n", path);
         return 0;
     }
-    s->file = f;
+    InputWriter* w = new InputWriter();
+    w->file = f;
+    try
+    {
+        w->thread = std::thread(WriterLoop, w);
+    }
+    catch (const std::system_error&)
+    {
+        ILogSystem.Msg(0, " . [Kelvaron.InputRecord('%s')] Error: cannot start the thread that writes the file.\n",
+                       path);
+        fclose(f);
+        DeleteWriter(w);
+        return 0;
+    }
+    s->writer = w;
+    s->chunk = NewChunk(ITimeSystem->GetDesiredLFR());
+    Aim(s);
     s->path = path;
     s->mode = 1;
-    s->started = false;
+    s->running = 0;
     s->logicRate = ITimeSystem->GetDesiredLFR();
+    s->stepMs = 1000 / s->logicRate;
+    s->stepRest = 1000 % s->logicRate;
     s->renderRate = ITimeSystem->GetDesiredRFR();
     s->seed = NewSeed();
-    s->writeFailed = s->overflowWarned = false;
-    s->out.resize(kFirstRoom);
-    s->used = 0;
+    s->overflowWarned = false;
     s->frameEvents = 0;
     s->frames = 0;
-    s->flushIn = s->logicRate;
+    s->handIn = s->logicRate;
     ILogSystem.Msg(5, " . [Kelvaron.InputRecord('%s')] Info: recording at %d logic and %d render frames per second, "
                       "seed %u.\n", path, s->logicRate, s->renderRate, s->seed);
     return 1;
@@ -513,9 +721,11 @@ int Kelvaron_Main::InputReplay(const char* path, int paced)
     s->info = info;
     s->path = name;
     s->mode = 2;
-    s->started = false;
+    s->running = 0;
     s->paced = paced;
     s->logicRate = lfr;
+    s->stepMs = 1000 / lfr;
+    s->stepRest = 1000 % lfr;
     s->renderRate = rfr;
     s->seed = info.header.seed;
     return 1;
@@ -545,10 +755,10 @@ namespace kelvaron
 int InputPoll(Kelvaron_Main& k, SDL_Event* ev)
 {
     InputSession* s = Session(k);
-    if (s->mode == 2 && s->started)
+    if (s->running == 2)
         return PollReplay(s, ev);
     int got = SDL_PollEvent(ev);
-    if (got && s->mode == 1 && s->started)
+    if (got && s->running == 1)
         RecordEvent(s, *ev);
     return got;
 }
@@ -563,19 +773,9 @@ void InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat)
         s->repeatReset = false;
         return;
     }
-    if (!s->started)
-    {
-        s->started = true;
-        s->steps = 0;
-        std::memset(keyRepeat, 0, 300 * sizeof(int));
-        if (s->mode == 1)
-            StartRecording(s, k, *keys);
-        else
-            StartReplay(s, k);
-    }
-    else if (s->mode == 1)
+    if (s->running == 1)
         NextFrame(s);
-    else
+    else if (s->running == 2)
     {
         SkipRest(s);
         if (!BeginFrame(s))
@@ -588,7 +788,26 @@ void InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat)
             return;
         }
     }
+    else   // the session's first logic frame
+    {
+        s->running = s->mode;
+        s->steps = 0;
+        s->clockMs = 0;
+        s->clockRest = 0;
+        std::memset(keyRepeat, 0, 300 * sizeof(int));
+        if (s->mode == 1)
+            StartRecording(s, k, *keys);
+        else
+            StartReplay(s, k);
+    }
     s->steps++;
+    s->clockMs += s->stepMs;
+    s->clockRest += s->stepRest;
+    if (s->clockRest >= s->logicRate)
+    {
+        s->clockRest -= s->logicRate;
+        s->clockMs++;
+    }
     k.mouseX = s->mouseX;
     k.mouseY = s->mouseY;
     k.mouseButtons = static_cast<unsigned char>(s->buttons);
@@ -598,7 +817,7 @@ void InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat)
 void InputPaceLogic(Kelvaron_Main& k, int logicState, float* acc, float* due, int* pending)
 {
     InputSession* s = Session(k);
-    if (s->mode != 2 || !s->started)
+    if (s->running != 2)
         return;
     *acc = std::floor(*acc);
     if (logicState == 1)   // the frame just run: no live catch-up follows it
@@ -617,7 +836,7 @@ void InputPaceLogic(Kelvaron_Main& k, int logicState, float* acc, float* due, in
 int InputPaceRender(Kelvaron_Main& k, int rfr)
 {
     InputSession* s = Session(k);
-    if (s->mode != 2 || !s->started)
+    if (s->running != 2)
         return -1;
     std::uint64_t due = rfr <= 0 ? s->steps : s->steps * static_cast<std::uint64_t>(rfr) / s->logicRate;
     if (due <= s->renderMark)
@@ -629,15 +848,27 @@ int InputPaceRender(Kelvaron_Main& k, int rfr)
 int InputTicks(Kelvaron_Main& k, int liveTicks)
 {
     InputSession* s = Session(k);
-    if (s->mode == 0 || !s->started)
+    if (s->running == 0)
         return liveTicks;
-    return static_cast<int>(kTickBase + s->steps * 1000 / static_cast<std::uint64_t>(s->logicRate));
+    return static_cast<int>(kTickBase + s->clockMs);
 }
 
 int InputModifiers(Kelvaron_Main& k, int liveModifiers)
 {
     InputSession* s = Session(k);
-    return s->mode == 0 || !s->started ? liveModifiers : s->modifiers;
+    return s->running == 0 ? liveModifiers : s->modifiers;
+}
+
+void InputWriterNudge(Kelvaron_Main& k)
+{
+    InputSession* s = Session(k);
+    if (!s->writer)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(s->writer->lock);
+        s->writer->nudged = true;
+    }
+    s->writer->wake.notify_one();
 }
 
 void InputShutdown(Kelvaron_Main& k)

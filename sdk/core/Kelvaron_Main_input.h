@@ -39,6 +39,12 @@ int InputPaceRender(Kelvaron_Main& k, int rfr);
 int InputTicks(Kelvaron_Main& k, int liveTicks);
 int InputModifiers(Kelvaron_Main& k, int liveModifiers);
 
+// Has a recording's writer thread look for frames to give to the file now
+// rather than at its next look (it looks every 100 ms). For a benchmark that
+// runs many seconds of logic time in a moment of wall time and gives the
+// writer, between them, the turn a real program's pace would give it.
+void InputWriterNudge(Kelvaron_Main& k);
+
 // Quit: a recording is closed, a replay ends.
 void InputShutdown(Kelvaron_Main& k);
 

@@ -98,21 +98,6 @@ InputParse ReadTrailer(ByteReader& in, const std::uint8_t* data, InputRecordingI
 
 } // namespace
 
-bool InputIsRecorded(Uint8 type)
-{
-    switch (type)
-    {
-    case SDL_ACTIVEEVENT:
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_QUIT: return true;
-    default: return IsUser(type);
-    }
-}
-
 void InputEncodeHeader(ByteWriter& out, const InputHeader& h)
 {
     out.Bytes(kMagic, sizeof(kMagic));

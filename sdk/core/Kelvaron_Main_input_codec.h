@@ -80,8 +80,14 @@ struct InputRecordingInfo
     std::uint32_t frames;     // complete frames
 };
 
-// Event types the recording keeps (keyboard, mouse, active, quit, user).
-bool InputIsRecorded(Uint8 type);
+// Event types the recording keeps (keyboard, mouse, active, quit, user): a
+// bit per SDL event type, as the recorder asks once per delivered event.
+const std::uint32_t kInputRecordedTypes = (1u << SDL_ACTIVEEVENT) | (1u << SDL_KEYDOWN) | (1u << SDL_KEYUP) |
+                                          (1u << SDL_MOUSEMOTION) | (1u << SDL_MOUSEBUTTONDOWN) |
+                                          (1u << SDL_MOUSEBUTTONUP) | (1u << SDL_QUIT) | 0xFF000000u;
+static_assert(SDL_USEREVENT == 24 && SDL_NUMEVENTS == 32, "user event types are bits 24..31");
+
+inline bool InputIsRecorded(Uint8 type) { return type < 32 && ((kInputRecordedTypes >> type) & 1) != 0; }
 
 void InputEncodeHeader(ByteWriter& out, const InputHeader& h);
 // Appends one recorded event; false (nothing written) for other types.

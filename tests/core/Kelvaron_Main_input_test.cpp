@@ -5,12 +5,33 @@
 
 #include <zlib.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace
+{
+
+// ms; while set, SDL_GetTicks reads this instead of the real clock.
+bool gVirtualClock = false;
+Uint32 gVirtualMs = 0;
+
+} // namespace
+
+// Every SDL_GetTicks of the process (the time system's clock included) comes
+// here: the executable's definition is found before libSDL's.
+extern "C" Uint32 SDL_GetTicks(void)
+{
+    if (gVirtualClock)
+        return gVirtualMs;
+    static Uint32 (*real)(void) = reinterpret_cast<Uint32 (*)(void)>(dlsym(RTLD_NEXT, "SDL_GetTicks"));
+    return real ? real() : 0;
+}
 
 namespace
 {
@@ -317,10 +338,18 @@ TEST_F(InputSessionTest, ARecordingCutOffWhileRunningReplaysItsWrittenFrames)
     for (int steps = 0; steps < kLogicRate + 30;)
         if (Kelvaron.Update(&ev) == 0 && ++steps % 7 == 0)
             Push(Key(SDL_KEYDOWN, SDLK_q));
-    // What a crash now would leave: the frames of the first second of logic time.
-    std::string crashed = kelvaron_test::ReadFile("running.kvr");
-    ASSERT_EQ(1, Kelvaron.InputStop());
+    // What a crash now would leave, once the writer thread has had its turn:
+    // the frames of the first second of logic time.
+    std::string crashed;
     kelvaron::InputRecordingInfo info;
+    for (int wait = 0; wait < 500; wait++, SDL_Delay(10))
+    {
+        crashed = kelvaron_test::ReadFile("running.kvr");
+        if (kelvaron::InputParseRecording(reinterpret_cast<const std::uint8_t*>(crashed.data()), crashed.size(),
+                                          &info) == kelvaron::kInputCutOff && info.frames != 0)
+            break;
+    }
+    ASSERT_EQ(1, Kelvaron.InputStop());
     ASSERT_EQ(kelvaron::kInputCutOff, kelvaron::InputParseRecording(
                                           reinterpret_cast<const std::uint8_t*>(crashed.data()), crashed.size(), &info));
     EXPECT_EQ(static_cast<std::uint32_t>(kLogicRate), info.frames);
@@ -351,6 +380,52 @@ TEST_F(InputSessionTest, ARecordingRenamedWhileRunningIsClosedComplete)
 
 // Four bursts of 100 user events (SDL's queue holds fewer than 128) make
 // more bytes than the recorder holds at first between two writes to the file.
+// Ten seconds of logic time in a moment of wall time (the test's own clock):
+// the writer thread, which looks every 100 ms, takes the frames seconds late
+// and Update keeps them meanwhile; none is lost or reordered.
+TEST_F(InputSessionTest, ARecordingFasterThanItsWriterKeepsEveryFrame)
+{
+    const int kSteps = 10 * kLogicRate;
+    auto play = [&](bool pushing) {
+        std::vector<std::pair<int, int>> seen;   // logic frame, user code
+        SDL_Event ev;
+        for (int steps = 0; steps < kSteps && Kelvaron.InputState() != 0;)
+        {
+            if (Kelvaron.Update(&ev) == 0)
+            {
+                if (++steps % 3 != 0 && steps < kSteps && pushing)
+                    Push(User(steps));
+            }
+            else if (ev.type == SDL_USEREVENT + 2)
+                seen.emplace_back(steps, ev.user.code);
+            else if (ev.user.code == 0)
+                gVirtualMs++;   // nothing due: time moves on
+        }
+        return seen;
+    };
+    gVirtualMs = 5000;
+    gVirtualClock = true;
+    ITimeSystem->Init(0);
+    ITimeSystem->SetRate(kRenderRate, kLogicRate);
+    ASSERT_EQ(1, Kelvaron.InputRecord("fast.kvr"));
+    std::vector<std::pair<int, int>> recorded = play(true);
+    int stopped = Kelvaron.InputStop();
+    gVirtualClock = false;
+    ASSERT_EQ(1, stopped);
+    ASSERT_EQ(static_cast<std::size_t>(kSteps - kSteps / 3 - 1), recorded.size());
+    for (const auto& frameCode : recorded)
+        ASSERT_EQ(frameCode.first, frameCode.second);   // delivered in the frame after it was pushed
+    std::string bytes = kelvaron_test::ReadFile("fast.kvr");
+    kelvaron::InputRecordingInfo info;
+    ASSERT_EQ(kelvaron::kInputComplete,
+              kelvaron::InputParseRecording(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &info));
+    EXPECT_EQ(static_cast<std::uint32_t>(kSteps), info.frames);
+
+    ASSERT_EQ(1, Kelvaron.InputReplay("fast.kvr", 0));
+    EXPECT_EQ(recorded, play(false));
+    Kelvaron.InputStop();
+}
+
 TEST_F(InputSessionTest, BurstsOfEventsReplayInTheirFrames)
 {
     auto play = [](bool pushing) {
