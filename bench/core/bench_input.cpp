@@ -3,7 +3,7 @@
 // replay of a ten-minute recording at 60 logic frames per second with an
 // empty render callback, as a multiple of real time.
 //
-// The Update benchmarks run on a clock of their own (SDL_GetTicks below), so
+// The Update benchmarks run on a clock of their own (VirtualTicks.h), so
 // each program frame makes the same Update calls in every run and under
 // valgrind: callgrind's instruction counts of Kelvaron_Main::Update are
 // exact, and the wall times of the two modes differ only by the recording:
@@ -12,6 +12,7 @@
 #include "Kelvaron.h"
 #include "sdk/core/Kelvaron_Main_input.h"
 #include "sdk/core/Kelvaron_Main_input_codec.h"
+#include "tests/support/VirtualTicks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,24 +34,8 @@ const int kEventsPerSecond = 100;
 const int kReplaySeconds = 600;
 const Uint8 kFrameEvent = 30;
 
-// ms; while set, SDL_GetTicks reads this instead of the real clock.
-bool gVirtualClock = false;
-Uint32 gVirtualMs = 0;
-
-} // namespace
-
-// Every SDL_GetTicks of the process (the time system's clock included) comes
-// here: the executable's definition is found before libSDL's.
-extern "C" Uint32 SDL_GetTicks(void)
-{
-    if (gVirtualClock)
-        return gVirtualMs;
-    static Uint32 (*real)(void) = reinterpret_cast<Uint32 (*)(void)>(dlsym(RTLD_NEXT, "SDL_GetTicks"));
-    return real ? real() : 0;
-}
-
-namespace
-{
+using kelvaron_test::gVirtualClock;
+using kelvaron_test::gVirtualMs;
 
 void EmptyRender(int) {}
 

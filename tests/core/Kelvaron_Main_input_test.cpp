@@ -1,11 +1,10 @@
 #include "support/TestSupport.h"
+#include "support/VirtualTicks.h"
 
 #include "sdk/core/Kelvaron_Main_input_codec.h"
 #include "sdk/core/internal/Render.h"
 
 #include <zlib.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,24 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-
-// ms; while set, SDL_GetTicks reads this instead of the real clock.
-bool gVirtualClock = false;
-Uint32 gVirtualMs = 0;
-
-} // namespace
-
-// Every SDL_GetTicks of the process (the time system's clock included) comes
-// here: the executable's definition is found before libSDL's.
-extern "C" Uint32 SDL_GetTicks(void)
-{
-    if (gVirtualClock)
-        return gVirtualMs;
-    static Uint32 (*real)(void) = reinterpret_cast<Uint32 (*)(void)>(dlsym(RTLD_NEXT, "SDL_GetTicks"));
-    return real ? real() : 0;
-}
+using kelvaron_test::gVirtualClock;
+using kelvaron_test::gVirtualMs;
 
 namespace
 {
