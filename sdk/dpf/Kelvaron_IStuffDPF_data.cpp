@@ -202,7 +202,7 @@ int Kelvaron_IStuffDPF::AddData(int handle, DPF_BlockData* block)
     if (end < 0 || !WriteAt(e->fd, end, img.bytes, img.length))
     {
         int err = errno;
-        if (end >= 0 && ftruncate(e->fd, static_cast<off_t>(end)) != 0)
+        if (end >= 0 && !TruncateFile(e->fd, end))
             err = errno;
         ILogSystem.Msg(0, " . [IStuffDPF->AddData(%d,'%.*s')] Error: it was not possible to write to the DPF. (%s).\n",
                        handle, static_cast<int>(kNameSize), block->name, std::strerror(err));
@@ -323,7 +323,19 @@ bool DPFDirect::Locate(Kelvaron_IStuffDPF* dpf, int handle, const char* type, co
 
 bool DPFDirect::Read(const DPFPlainBlock& block, std::uint64_t from, std::size_t n, std::uint8_t* dst)
 {
-    if (from > block.size || n > block.size - from || !ReadExact(block.fd, block.at + static_cast<std::int64_t>(from), dst, n))
+    if (from > block.size || n > block.size - from)
+        return false;
+    std::int64_t at = block.at + static_cast<std::int64_t>(from);
+    // From the held copy the bytes are unscrambled as they are copied: one
+    // pass over them instead of two.
+    auto image = HeldFile(block.fd);
+    if (image && block.scramble && at >= 0 && static_cast<std::uint64_t>(at) <= image->size() &&
+        n <= image->size() - static_cast<std::size_t>(at))
+    {
+        ScrambleCopy(dst, image->data() + at, n, block.scramble);
+        return true;
+    }
+    if (!ReadExact(block.fd, at, dst, n))
         return false;
     if (block.scramble)
         Scramble(dst, n, block.scramble);

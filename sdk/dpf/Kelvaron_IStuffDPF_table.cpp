@@ -275,7 +275,7 @@ std::int64_t DropCutTail(int fd, const FileHeader& header, bool readOnly)
         if (b.storedSize < 0 || static_cast<std::uint64_t>(tail) > kBlockPrefix + Padded(b.storedSize))
             return -1;
     }
-    if (ftruncate(fd, static_cast<off_t>(cut)) != 0)
+    if (!TruncateFile(fd, cut))
         return -1;
     return cut;
 }
@@ -364,6 +364,7 @@ int Kelvaron_IStuffDPF::Open(const char* path)
     }
     std::memcpy(st_->ident, ident, sizeof(ident));
     st_->header = header;
+    HoldFile(fd);   // the checksum below and every later read come from this copy
     // Only a package that is open already (whose header CRC may lag behind
     // its appended blocks until it is flushed) skips the check; a closed one
     // was flushed when it closed and may have been changed since.
@@ -389,6 +390,7 @@ int Kelvaron_IStuffDPF::Open(const char* path)
             ILogSystem.Msg(2, " . [IStuffDPF->Open('%s')] Warning: dropped %lld bytes of a block that was not completely added.\n",
                            path, static_cast<long long>(length - cut));
             length = cut;
+            HoldFile(fd);   // the cut dropped the copy
         }
     }
     int handle = Register(st_, path, fd, header.protectedFlag ? 1 : 0, length);

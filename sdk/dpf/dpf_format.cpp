@@ -110,28 +110,30 @@ void TimeStamp(char out[kDateSize])
 }
 
 // Sounds are stored this way and loaded whole, so this pass runs over every
-// byte of them at each load: 32 bytes a step, in one instruction where the
-// processor has AVX2 (the loader picks the variant once).
+// byte of them at each load: 64 bytes a step, in one or two instructions a
+// step where the processor has AVX-512 or AVX2 (the loader picks the variant
+// once), which keeps it as fast as a plain copy of the bytes.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void Scramble(std::uint8_t* data, std::size_t n, std::uint8_t key)
+void ScrambleCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::uint8_t key)
 {
-    typedef std::uint8_t Lanes __attribute__((vector_size(32)));
-    Lanes k;
-    for (std::size_t i = 0; i < sizeof(k); i++)
-        k[i] = key;
+    typedef std::uint64_t Lanes __attribute__((vector_size(64)));   // 64-bit lanes: one XOR on AVX-512F
+    const std::uint64_t word = 0x0101010101010101ull * key;
+    Lanes k = {word, word, word, word, word, word, word, word};
     std::size_t i = 0;
     for (; n - i >= sizeof(Lanes); i += sizeof(Lanes))
     {
         Lanes v;
-        std::memcpy(&v, data + i, sizeof(v));
+        std::memcpy(&v, src + i, sizeof(v));
         v ^= k;
-        std::memcpy(data + i, &v, sizeof(v));
+        std::memcpy(dst + i, &v, sizeof(v));
     }
     for (; i < n; i++)
-        data[i] ^= key;
+        dst[i] = static_cast<std::uint8_t>(src[i] ^ key);
 }
+
+void Scramble(std::uint8_t* data, std::size_t n, std::uint8_t key) { ScrambleCopy(data, data, n, key); }
 
 void CopyText(char* field, std::size_t size, const char* text)
 {

@@ -72,6 +72,8 @@ inline std::uint64_t Padded(std::int64_t storedSize)
 // Storage mode 2 in place: every byte exclusive-or the scramble constant
 // (its own inverse, so it both scrambles and unscrambles).
 void Scramble(std::uint8_t* data, std::size_t n, std::uint8_t key);
+// The same from src into dst (which may be src).
+void ScrambleCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::uint8_t key);
 
 // Copies a text into a fixed field of size bytes, cut to size - 1, zero padded.
 void CopyText(char* field, std::size_t size, const char* text);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -21,9 +22,36 @@ namespace
 const std::size_t kChunk = 1u << 20;        // CRC pass
 const std::size_t kScanChunk = 64u << 10;   // marker scan
 
-} // namespace
+typedef std::shared_ptr<const std::vector<std::uint8_t>> Image;
 
-bool ReadAt(int fd, std::int64_t off, void* buf, std::size_t n, std::size_t* got)
+// The held copies by descriptor: a handful (one per open package), searched
+// in order. The lock makes a read on one thread safe beside a drop on
+// another; the packages themselves are used from one thread at a time.
+struct HeldImages
+{
+    std::mutex lock;
+    std::vector<std::pair<int, Image>> byFd;
+};
+
+HeldImages& Held()
+{
+    static HeldImages* held = new HeldImages();   // outlives every static destructor that may close a package
+    return *held;
+}
+
+void Drop(int fd)
+{
+    HeldImages& h = Held();
+    std::lock_guard<std::mutex> hold(h.lock);
+    for (std::size_t i = 0; i < h.byFd.size(); i++)
+        if (h.byFd[i].first == fd)
+        {
+            h.byFd.erase(h.byFd.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+}
+
+bool ReadFile(int fd, std::int64_t off, void* buf, std::size_t n, std::size_t* got)
 {
     std::size_t done = 0;
     char* out = static_cast<char*>(buf);
@@ -45,6 +73,61 @@ bool ReadAt(int fd, std::int64_t off, void* buf, std::size_t n, std::size_t* got
     return true;
 }
 
+} // namespace
+
+bool HoldFile(int fd, std::int64_t limit)
+{
+    Drop(fd);
+    std::int64_t length = FileLength(fd);
+    if (length < 0 || length > limit)
+        return false;
+    auto copy = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(length) + 1);
+    std::size_t got = 0;
+    // One byte more than the length: a file that grew meanwhile is not held.
+    if (!ReadFile(fd, 0, copy->data(), copy->size(), &got) || got != static_cast<std::size_t>(length))
+        return false;
+    copy->pop_back();
+    HeldImages& h = Held();
+    std::lock_guard<std::mutex> hold(h.lock);
+    h.byFd.emplace_back(fd, std::move(copy));
+    return true;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> HeldFile(int fd)
+{
+    HeldImages& h = Held();
+    std::lock_guard<std::mutex> hold(h.lock);
+    for (const auto& held : h.byFd)
+        if (held.first == fd)
+            return held.second;
+    return Image();
+}
+
+bool TruncateFile(int fd, std::int64_t length)
+{
+    Drop(fd);
+    return ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
+
+bool ReadAt(int fd, std::int64_t off, void* buf, std::size_t n, std::size_t* got)
+{
+    Image image = HeldFile(fd);
+    if (!image)
+        return ReadFile(fd, off, buf, n, got);
+    if (off < 0)
+    {
+        *got = 0;
+        errno = EINVAL;
+        return false;
+    }
+    std::size_t size = image->size();
+    std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(off), size));
+    *got = std::min(n, size - from);
+    if (*got != 0)
+        std::memcpy(buf, image->data() + from, *got);
+    return true;
+}
+
 bool ReadExact(int fd, std::int64_t off, void* buf, std::size_t n)
 {
     std::size_t got = 0;
@@ -53,6 +136,7 @@ bool ReadExact(int fd, std::int64_t off, void* buf, std::size_t n)
 
 bool WriteAt(int fd, std::int64_t off, const void* buf, std::size_t n)
 {
+    Drop(fd);
     std::size_t done = 0;
     const char* in = static_cast<const char*>(buf);
     while (done < n)
@@ -73,6 +157,8 @@ bool WriteAt(int fd, std::int64_t off, const void* buf, std::size_t n)
 
 std::int64_t FileLength(int fd)
 {
+    if (Image image = HeldFile(fd))
+        return static_cast<std::int64_t>(image->size());
     struct stat st;
     if (fstat(fd, &st) != 0)
         return -1;
@@ -175,8 +261,10 @@ int OpenFile(const char* path, int flags, int mode)
 
 void CloseFile(int fd)
 {
-    if (fd >= 0)
-        close(fd);
+    if (fd < 0)
+        return;
+    Drop(fd);
+    close(fd);
 }
 
 } // namespace dpf

@@ -5,6 +5,8 @@
 // so no operation depends on a file position left by another.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace kelvaron
 {
@@ -33,6 +35,23 @@ bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc);
 bool CrcRange(int fd, std::int64_t from, std::int64_t to, std::uint32_t* crc);
 // First block marker at or after from: its offset in *at.
 ScanResult FindMarker(int fd, std::int64_t from, std::int64_t* at);
+// A package file held in memory. An open package of at most kHoldLimit bytes
+// is read whole once, as it opens (its checksum is taken from that copy), and
+// every read of its descriptor comes from the copy from then on, so loading a
+// block costs no system call. A write or truncation through WriteAt or
+// TruncateFile, and CloseFile, drop the copy (later reads go to the file). A
+// package changed by another program while open is read as it was when it
+// opened (its index and headers describe that state as well).
+const std::int64_t kHoldLimit = 32 << 20;
+// Takes the copy of fd's file when it is at most `limit` bytes long; false
+// (nothing held) when it is longer or cannot be read whole.
+bool HoldFile(int fd, std::int64_t limit = kHoldLimit);
+// The copy of fd's file, or null when none is held. It stays valid for the
+// holder of the pointer even if the copy is dropped meanwhile.
+std::shared_ptr<const std::vector<std::uint8_t>> HeldFile(int fd);
+// Truncates the file to length, dropping any copy first. false (errno set) on failure.
+bool TruncateFile(int fd, std::int64_t length);
+
 // Opens with O_CLOEXEC and retries on EINTR; -1 on failure (errno set).
 int OpenFile(const char* path, int flags, int mode = 0644);
 void CloseFile(int fd);

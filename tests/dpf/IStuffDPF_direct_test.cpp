@@ -1,6 +1,10 @@
 #include "DpfTestSupport.h"
 
 #include "sdk/dpf/Kelvaron_IStuffDPF_direct.h"
+#include "sdk/dpf/dpf_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace kelvaron_test;
 
@@ -36,14 +40,20 @@ protected:
     Bytes data_;
 };
 
+// From the copy held since Open, and from the file once the copy is gone.
 TEST_F(DirectRead, StoredAndScrambledBlocksReadAnyPartAsLoadBlockGivesIt)
 {
     int h = IStuffDPF->Open("pack.dpf");
     ASSERT_GT(h, 0);
+    for (bool held : {true, false})
     for (const char* name : {"s", "r"})
     {
+        SCOPED_TRACE(held ? "held" : "from the file");
         DPFPlainBlock b;
         ASSERT_TRUE(DPFDirect::Locate(IStuffDPF, h, "SND", name, &b)) << name;
+        if (!held)
+            kelvaron::dpf::HoldFile(b.fd, 0);   // too long for that limit: the copy is dropped
+        ASSERT_EQ(held, kelvaron::dpf::HeldFile(b.fd) != nullptr);
         EXPECT_EQ(data_.size(), b.size);
         Bytes part(1000);
         ASSERT_TRUE(DPFDirect::Read(b, 1001, part.size(), part.data())) << name;
@@ -83,6 +93,73 @@ TEST_F(DirectRead, OtherBlocksAreLeftToLoadBlockWithoutALogLine)
     EXPECT_FALSE(DPFDirect::Locate(IStuffDPF, h, "SND", "s", &b));
     EXPECT_EQ(data_, LoadPrefix(h, "SND", "s", data_.size()));
     IStuffDPF->Close(h);
+}
+
+// The copy is taken only up to its limit and goes with a write, a
+// truncation or the close; until then reads come from it, whatever the file
+// on disk holds by now.
+TEST_F(DpfTest, HeldFileReadsComeFromTheCopyUntilAWriteTruncationOrCloseDropsIt)
+{
+    Bytes original = TextData(100, 4);
+    WriteBytes("held.bin", original);
+    enum Drop { kWrite, kTruncate, kClose };
+    for (Drop drop : {kWrite, kTruncate, kClose})
+    {
+        SCOPED_TRACE(drop);
+        WriteBytes("held.bin", original);
+        int fd = kelvaron::dpf::OpenFile("held.bin", O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(kelvaron::dpf::HoldFile(fd, 99));
+        EXPECT_EQ(nullptr, kelvaron::dpf::HeldFile(fd));
+        ASSERT_TRUE(kelvaron::dpf::HoldFile(fd, 100));
+        ASSERT_EQ(0, ftruncate(fd, 10));   // behind the library's back
+        EXPECT_EQ(100, kelvaron::dpf::FileLength(fd));
+        Bytes got(60);
+        std::size_t n = 0;
+        ASSERT_TRUE(kelvaron::dpf::ReadAt(fd, 50, got.data(), got.size(), &n));
+        EXPECT_EQ(50u, n);   // up to the copy's end
+        got.resize(n);
+        EXPECT_EQ(Bytes(original.begin() + 50, original.end()), got);
+        EXPECT_FALSE(kelvaron::dpf::ReadExact(fd, -1, got.data(), 1));
+
+        if (drop == kClose)
+        {
+            kelvaron::dpf::CloseFile(fd);
+            EXPECT_EQ(nullptr, kelvaron::dpf::HeldFile(fd));
+            continue;
+        }
+        if (drop == kWrite)
+            ASSERT_TRUE(kelvaron::dpf::WriteAt(fd, 10, "xy", 2));
+        else
+            ASSERT_TRUE(kelvaron::dpf::TruncateFile(fd, 12));
+        EXPECT_EQ(nullptr, kelvaron::dpf::HeldFile(fd));
+        EXPECT_EQ(12, kelvaron::dpf::FileLength(fd));
+        EXPECT_FALSE(kelvaron::dpf::ReadExact(fd, 0, got.data(), 13));   // the file's own length now
+        kelvaron::dpf::CloseFile(fd);
+    }
+}
+
+// An open package is read as it was when it opened, even if another program
+// empties the file meanwhile; it is its own writes that the package sees.
+TEST_F(DirectRead, AnOpenPackageIsReadAsItOpenedUntilItWritesItself)
+{
+    int h = IStuffDPF->Open("pack.dpf");
+    ASSERT_GT(h, 0);
+    Bytes file = FileBytes("pack.dpf");
+    int fd = open("pack.dpf", O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (const char* name : {"s", "r", "c"})
+        EXPECT_EQ(data_, LoadPrefix(h, "SND", name, data_.size())) << name;
+    // Put back, then the package writes: later reads see the file with the new block.
+    WriteBytes("pack.dpf", file);
+    Bytes added = TextData(77, 5);
+    DPF_BlockData more = Record("n", "SND", DPF_STORED, &added);
+    ASSERT_NE(0, IStuffDPF->AddData(h, &more));
+    EXPECT_EQ(added, LoadPrefix(h, "SND", "n", added.size()));
+    EXPECT_EQ(data_, LoadPrefix(h, "SND", "s", data_.size()));
+    IStuffDPF->Close(h);
+    EXPECT_EQ(std::string::npos, NewLog().find("Error")) << NewLog();
 }
 
 // A header whose stored size reaches past the end of the file is not trusted.
