@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <fcntl.h>
@@ -34,7 +35,9 @@ const char* kClip = KELVARON_BENCH_DATA "/v320.mpg";
 std::string gWav[2];
 int gPackage = 0;
 
-const char* kBlock[2] = {"native", "converted"};
+// Blocks 0 and 1 as SoundImport stores them (scrambled); block 2 holds
+// the bytes of block 0 stored as they are, to split the unscrambling off.
+const char* kBlock[3] = {"native", "converted", "native-stored"};
 
 // Time the tap first hears a sample since Arm().
 std::atomic<long long> gHeardAt{0};
@@ -74,6 +77,16 @@ void Start()
         std::fclose(f);
         ISoundFX->SoundImport(gPackage, kBlock[k], "bench_tone.wav");
     }
+    DPF_BlockData stored = {};
+    std::strncpy(stored.name, kBlock[2], sizeof(stored.name) - 1);
+    std::strncpy(stored.type, "SND", sizeof(stored.type) - 1);
+    stored.compression = DPF_STORED;
+    stored.size = static_cast<unsigned int>(gWav[0].size());
+    stored.data = reinterpret_cast<unsigned char*>(&gWav[0][0]);
+    IStuffDPF->AddData(gPackage, &stored);
+    // A game opens a package that exists already.
+    IStuffDPF->Close(gPackage);
+    gPackage = IStuffDPF->Open("bench_audio.dpf");
     Mix_SetPostMix(Tap, 0);
 }
 
@@ -272,7 +285,7 @@ void Mpeg_plaympeg(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SoundLoad_Kelvaron_Package)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SoundLoad_Kelvaron_Package)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SoundLoad_Kelvaron_PackagePath)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SoundLoad_PackageReadOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SoundLoad_SDLmixer_Memory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
