@@ -66,14 +66,24 @@ struct InputWriter
     std::vector<std::uint8_t> out;             // encoded bytes of one chunk
 };
 
+// Where a session is, as Update asks on every call. A started session waits
+// for its first logic frame.
+enum InputPhase
+{
+    kIdle,
+    kPending,
+    kRecording,
+    kReplaying
+};
+
 // What Update touches on every call comes first.
 struct InputSession
 {
-    int running;                // mode, from the session's first logic frame on; else 0
+    int phase;                  // kIdle, kPending, kRecording, kReplaying
     int mode;                   // 0 idle, 1 recording, 2 replaying
     bool repeatReset;           // key repeat times start afresh at the next logic step
     int logicRate, renderRate;  // frames per second of the session
-    std::uint64_t steps;        // logic frames since the session started, the first included
+    std::uint64_t steps;        // replay: logic frames since it started, the first included
     std::uint32_t clockMs;      // steps * 1000 / logicRate, kept without dividing
     int clockRest;              // steps * 1000 % logicRate
     int stepMs, stepRest;       // 1000 / logicRate, 1000 % logicRate
@@ -87,10 +97,10 @@ struct InputSession
     SDL_Event* eventAt;
     SDL_Event* eventEnd;
     std::uint16_t* countAt;
-    std::uint16_t* countEnd;
+    std::uint16_t* countLimit;  // the next hand-over, or the end of the room
     unsigned frameEvents;       // events in the running frame
-    std::uint32_t frames;       // frames closed
-    int handIn;                 // frames to close before the next hand-over
+    std::uint32_t framesHanded; // frames closed in chunks handed over
+    std::uint32_t frames;       // frames closed, once the recording stops
     InputChunk* chunk;          // owned: the frames not yet handed over
     InputWriter* writer;        // owned; null when not recording
     bool overflowWarned;
@@ -265,14 +275,18 @@ InputChunk* NewChunk(int logicRate)
     return c;
 }
 
-// Update's cursors into the chunk, from its counts in use.
+// Update's cursors into the chunk, from its counts in use. A frame's closing
+// meets countLimit once per second of logic time (a hand-over is due) or
+// when the chunk has no room for the next count.
 void Aim(InputSession* s)
 {
     InputChunk* c = s->chunk;
+    std::size_t rate = static_cast<std::size_t>(s->logicRate);
+    std::size_t handAt = (c->frameCount / rate + 1) * rate;
     s->eventAt = c->events.data() + c->eventCount;
     s->eventEnd = c->events.data() + c->events.size();
     s->countAt = c->counts.data() + c->frameCount;
-    s->countEnd = c->counts.data() + c->counts.size();
+    s->countLimit = c->counts.data() + std::min(handAt, c->counts.size());
 }
 
 // The chunk's counts in use, from Update's cursors.
@@ -283,54 +297,59 @@ void Settle(InputSession* s)
     c->frameCount = static_cast<std::size_t>(s->countAt - c->counts.data());
 }
 
-// More room in the chunk (doubling): only while the busiest second so far
-// is new, or while the writer is behind.
-void Grow(InputSession* s)
+// More room for events (doubling): only while the busiest second so far is
+// new, or while the writer is behind.
+void GrowEvents(InputSession* s)
 {
     Settle(s);
-    InputChunk* c = s->chunk;
-    if (s->eventAt == s->eventEnd)
-        c->events.resize(c->events.size() * 2);
-    if (s->countAt == s->countEnd)
-        c->counts.resize(c->counts.size() * 2);
+    s->chunk->events.resize(s->chunk->events.size() * 2);
     Aim(s);
 }
 
-// Once per second of logic time, after a frame closes: the closed frames go
-// to the writer unless it still holds the last ones (then they wait for the
-// next second with the frames after them).
-void HandOver(InputSession* s)
+// The closed frames go to the writer unless it still holds the last ones
+// (then they wait for the next second with the frames after them). True
+// when they went.
+bool HandOver(InputSession* s)
 {
     InputWriter* w = s->writer;
     if (w->box.full.load(std::memory_order_acquire))
-        return;
+        return false;
     InputChunk* next = w->box.spare.exchange(nullptr, std::memory_order_acq_rel);
     if (!next)
         next = NewChunk(s->logicRate);
     Settle(s);
+    s->framesHanded += static_cast<std::uint32_t>(s->chunk->frameCount);
     w->box.full.store(s->chunk, std::memory_order_release);
     s->chunk = next;
     Aim(s);
+    return true;
 }
 
-void CloseFrame(InputSession* s)
+// A closed frame reached countLimit: a hand-over is due, or more room.
+__attribute__((noinline)) void FrameLimit(InputSession* s)
 {
-    if (s->countAt == s->countEnd)
-        Grow(s);
-    *s->countAt++ = static_cast<std::uint16_t>(s->frameEvents);
-    s->frameEvents = 0;
-    s->frames++;
+    Settle(s);
+    InputChunk* c = s->chunk;
+    if (c->frameCount % static_cast<std::size_t>(s->logicRate) == 0 && HandOver(s))
+        return;
+    if (c->frameCount == c->counts.size())
+        c->counts.resize(c->counts.size() * 2);
+    Aim(s);
 }
 
 // Closes the running frame (the next one runs from here).
 void NextFrame(InputSession* s)
 {
-    CloseFrame(s);
-    if (--s->handIn == 0)
-    {
-        s->handIn = s->logicRate;
-        HandOver(s);
-    }
+    *s->countAt++ = static_cast<std::uint16_t>(s->frameEvents);
+    s->frameEvents = 0;
+    if (s->countAt == s->countLimit)
+        FrameLimit(s);
+}
+
+// Frames closed so far.
+std::uint32_t FramesClosed(const InputSession* s)
+{
+    return s->framesHanded + static_cast<std::uint32_t>(s->countAt - s->chunk->counts.data());
 }
 
 // The header, from the session's snapshot, goes first into the chunk.
@@ -409,7 +428,8 @@ void SkipRest(InputSession* s)
 
 void EndReplay(InputSession* s)
 {
-    s->mode = s->running = 0;
+    s->mode = 0;
+    s->phase = kIdle;
     s->repeatReset = true;
     std::vector<std::uint8_t>().swap(s->data);
 }
@@ -436,6 +456,14 @@ int PollReplay(InputSession* s, SDL_Event* ev)
     return 1;
 }
 
+__attribute__((noinline, cold)) void WarnOverflow(InputSession* s)
+{
+    if (!s->overflowWarned)
+        ILogSystem.Msg(2, " . [Kelvaron.InputRecord('%s')] Warning: more than %u events in one logic frame: the rest "
+                          "of them are not recorded.\n", s->path.c_str(), kelvaron::kInputMaxFrameEvents);
+    s->overflowWarned = true;
+}
+
 // Kept as delivered when its type is recorded and the frame has room.
 void RecordEvent(InputSession* s, const SDL_Event& ev)
 {
@@ -443,16 +471,18 @@ void RecordEvent(InputSession* s, const SDL_Event& ev)
         return;
     if (s->frameEvents >= kelvaron::kInputMaxFrameEvents)
     {
-        if (!s->overflowWarned)
-            ILogSystem.Msg(2, " . [Kelvaron.InputRecord('%s')] Warning: more than %u events in one logic frame: the "
-                              "rest of them are not recorded.\n", s->path.c_str(), kelvaron::kInputMaxFrameEvents);
-        s->overflowWarned = true;
+        WarnOverflow(s);
         return;
     }
-    if (s->eventAt == s->eventEnd)
-        Grow(s);
-    *s->eventAt++ = ev;
-    PrefetchForWrite(s->eventAt + 6);
+    SDL_Event* at = s->eventAt;
+    if (at == s->eventEnd)
+    {
+        GrowEvents(s);
+        at = s->eventAt;
+    }
+    *at = ev;
+    s->eventAt = at + 1;
+    PrefetchForWrite(at + 7);
     s->frameEvents++;
     Apply(s, ev);
 }
@@ -547,17 +577,19 @@ bool FinishFile(InputSession* s, std::vector<std::uint8_t>* written)
 
 int CloseRecording(InputSession* s, Kelvaron_Main& k)
 {
-    if (s->running == 0)
+    if (s->phase == kPending)
     {
         TakeLiveSnapshot(s, k, SDL_GetKeyState(0));
         PutHeader(s);
     }
     else
-        CloseFrame(s);
+        NextFrame(s);
+    s->frames = FramesClosed(s);
     std::vector<std::uint8_t> back;
     bool written = FinishFile(s, &back);
     EndRecording(s);
-    s->mode = s->running = 0;
+    s->mode = 0;
+    s->phase = kIdle;
     s->repeatReset = true;
     kelvaron::InputRecordingInfo info;
     if (written && kelvaron::InputParseRecording(back.data(), back.size(), &info) == kelvaron::kInputComplete &&
@@ -584,6 +616,42 @@ const char* RatesProblem()
     if (!ITimeSystem || ITimeSystem->GetDesiredLFR() <= 0)
         return "needs the time system running at a fixed logic rate";
     return 0;
+}
+
+// A session's first logic frame. (This and the next are kept out of
+// InputLogicStep, whose recording path then needs no registers saved.)
+__attribute__((noinline)) void StartSession(Kelvaron_Main& k, InputSession* s, int* keyRepeat)
+{
+    s->phase = s->mode == 1 ? kRecording : kReplaying;
+    s->steps = 1;
+    s->clockMs = 0;
+    s->clockRest = 0;
+    std::memset(keyRepeat, 0, 300 * sizeof(int));
+    if (s->mode == 1)
+    {
+        k.mouseButtons = SDL_GetMouseState(&k.mouseX, &k.mouseY);   // the recording starts from the live state
+        StartRecording(s, k, SDL_GetKeyState(0));
+    }
+    else
+        StartReplay(s, k);
+}
+
+// A replayed logic frame after the first; false when the recording has ended
+// (live input is back).
+__attribute__((noinline)) bool NextReplayFrame(InputSession* s, int* keyRepeat)
+{
+    SkipRest(s);
+    if (!BeginFrame(s))
+    {
+        ILogSystem.Msg(5, " . [Kelvaron.InputReplay('%s')] Info: replay finished after %u frames.\n", s->path.c_str(),
+                       s->info.frames);
+        EndReplay(s);
+        std::memset(keyRepeat, 0, 300 * sizeof(int));
+        s->repeatReset = false;
+        return false;
+    }
+    s->steps++;
+    return true;
 }
 
 } // namespace
@@ -643,20 +711,20 @@ int Kelvaron_Main::InputRecord(const char* path)
         return 0;
     }
     s->writer = w;
-    s->chunk = NewChunk(ITimeSystem->GetDesiredLFR());
+    s->logicRate = ITimeSystem->GetDesiredLFR();
+    s->chunk = NewChunk(s->logicRate);
     Aim(s);
     s->path = path;
     s->mode = 1;
-    s->running = 0;
-    s->logicRate = ITimeSystem->GetDesiredLFR();
+    s->phase = kPending;
     s->stepMs = 1000 / s->logicRate;
     s->stepRest = 1000 % s->logicRate;
     s->renderRate = ITimeSystem->GetDesiredRFR();
     s->seed = NewSeed();
     s->overflowWarned = false;
     s->frameEvents = 0;
+    s->framesHanded = 0;
     s->frames = 0;
-    s->handIn = s->logicRate;
     ILogSystem.Msg(5, " . [Kelvaron.InputRecord('%s')] Info: recording at %d logic and %d render frames per second, "
                       "seed %u.\n", path, s->logicRate, s->renderRate, s->seed);
     return 1;
@@ -721,7 +789,7 @@ int Kelvaron_Main::InputReplay(const char* path, int paced)
     s->info = info;
     s->path = name;
     s->mode = 2;
-    s->running = 0;
+    s->phase = kPending;
     s->paced = paced;
     s->logicRate = lfr;
     s->stepMs = 1000 / lfr;
@@ -755,52 +823,35 @@ namespace kelvaron
 int InputPoll(Kelvaron_Main& k, SDL_Event* ev)
 {
     InputSession* s = Session(k);
-    if (s->running == 2)
+    if (s->phase == kReplaying)
         return PollReplay(s, ev);
     int got = SDL_PollEvent(ev);
-    if (got && s->running == 1)
+    if (got && s->phase == kRecording)
         RecordEvent(s, *ev);
     return got;
 }
 
-void InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat)
+int InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat)
 {
     InputSession* s = Session(k);
-    if (s->mode == 0)
+    switch (s->phase)
     {
+    case kIdle:
         if (s->repeatReset)
             std::memset(keyRepeat, 0, 300 * sizeof(int));
         s->repeatReset = false;
-        return;
-    }
-    if (s->running == 1)
+        return 0;
+    case kRecording:
         NextFrame(s);
-    else if (s->running == 2)
-    {
-        SkipRest(s);
-        if (!BeginFrame(s))
-        {
-            ILogSystem.Msg(5, " . [Kelvaron.InputReplay('%s')] Info: replay finished after %u frames.\n",
-                           s->path.c_str(), s->info.frames);
-            EndReplay(s);
-            std::memset(keyRepeat, 0, 300 * sizeof(int));
-            s->repeatReset = false;
-            return;
-        }
+        break;
+    case kReplaying:
+        if (!NextReplayFrame(s, keyRepeat))
+            return 0;
+        break;
+    default:
+        StartSession(k, s, keyRepeat);
+        break;
     }
-    else   // the session's first logic frame
-    {
-        s->running = s->mode;
-        s->steps = 0;
-        s->clockMs = 0;
-        s->clockRest = 0;
-        std::memset(keyRepeat, 0, 300 * sizeof(int));
-        if (s->mode == 1)
-            StartRecording(s, k, *keys);
-        else
-            StartReplay(s, k);
-    }
-    s->steps++;
     s->clockMs += s->stepMs;
     s->clockRest += s->stepRest;
     if (s->clockRest >= s->logicRate)
@@ -812,12 +863,13 @@ void InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat)
     k.mouseY = s->mouseY;
     k.mouseButtons = static_cast<unsigned char>(s->buttons);
     *keys = s->keys;
+    return 1;
 }
 
 void InputPaceLogic(Kelvaron_Main& k, int logicState, float* acc, float* due, int* pending)
 {
     InputSession* s = Session(k);
-    if (s->running != 2)
+    if (s->phase != kReplaying)
         return;
     *acc = std::floor(*acc);
     if (logicState == 1)   // the frame just run: no live catch-up follows it
@@ -836,7 +888,7 @@ void InputPaceLogic(Kelvaron_Main& k, int logicState, float* acc, float* due, in
 int InputPaceRender(Kelvaron_Main& k, int rfr)
 {
     InputSession* s = Session(k);
-    if (s->running != 2)
+    if (s->phase != kReplaying)
         return -1;
     std::uint64_t due = rfr <= 0 ? s->steps : s->steps * static_cast<std::uint64_t>(rfr) / s->logicRate;
     if (due <= s->renderMark)
@@ -848,7 +900,7 @@ int InputPaceRender(Kelvaron_Main& k, int rfr)
 int InputTicks(Kelvaron_Main& k, int liveTicks)
 {
     InputSession* s = Session(k);
-    if (s->running == 0)
+    if (s->phase < kRecording)
         return liveTicks;
     return static_cast<int>(kTickBase + s->clockMs);
 }
@@ -856,7 +908,7 @@ int InputTicks(Kelvaron_Main& k, int liveTicks)
 int InputModifiers(Kelvaron_Main& k, int liveModifiers)
 {
     InputSession* s = Session(k);
-    return s->running == 0 ? liveModifiers : s->modifiers;
+    return s->phase < kRecording ? liveModifiers : s->modifiers;
 }
 
 void InputWriterNudge(Kelvaron_Main& k)

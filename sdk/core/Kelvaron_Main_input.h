@@ -20,11 +20,13 @@ namespace kelvaron
 // delivered). 1 when ev holds an event.
 int InputPoll(Kelvaron_Main& k, SDL_Event* ev);
 
-// After the live snapshot of a logic step: starts a session on its first
-// logic frame, closes the previous frame, and while a session runs replaces
-// the mouse fields and *keys with the state the delivered events built.
-// keyRepeat (300 entries) starts afresh when a session starts or ends.
-void InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat);
+// At each logic step: starts a session on its first logic frame and closes
+// the previous frame; while a session runs, puts the state the delivered
+// events built into the mouse fields and *keys and returns 1, else returns 0
+// and the caller takes the live state (a session never reads it after its
+// first frame). keyRepeat (300 entries) starts afresh when a session starts
+// or ends.
+int InputLogicStep(Kelvaron_Main& k, Uint8** keys, int* keyRepeat);
 
 // Logic pacing while replaying: exactly one logic frame per recorded frame,
 // at the recorded rate or at once; the accumulator keeps whole frames.

@@ -121,16 +121,19 @@ int TranslateKey(int key, int modifiers)
 namespace
 {
 
-// Input snapshot of one logic frame.
-void LogicStep(Kelvaron_Main& k, LoopState* L)
+// Input snapshot of one logic frame. Inlined into its two callers: a call of
+// its own costs the empty frame more than its body.
+__attribute__((always_inline)) inline void LogicStep(Kelvaron_Main& k, LoopState* L)
 {
     MainLoopAccess::IncLF();
     SDL_PumpEvents();
     k.mousePrevButtons = k.mouseButtons;
     int prevX = k.mouseX, prevY = k.mouseY;
-    k.mouseButtons = SDL_GetMouseState(&k.mouseX, &k.mouseY);
-    L->keys = SDL_GetKeyState(0);
-    kelvaron::InputLogicStep(k, &L->keys, L->keyRepeat);   // recording or replay: the recorded snapshot
+    if (!kelvaron::InputLogicStep(k, &L->keys, L->keyRepeat))   // recording or replay: the recorded snapshot
+    {
+        k.mouseButtons = SDL_GetMouseState(&k.mouseX, &k.mouseY);
+        L->keys = SDL_GetKeyState(0);
+    }
     kelvaron::UpdateWidgets();                             // reads only the snapshot above
     if (ICursor)
         ICursor->SaveCoordinates(prevX, prevY);   // the smooth cursor moves from there
