@@ -70,7 +70,10 @@ void ReadIffChunk(ByteReader& in, std::uint32_t id, std::uint32_t length, IffSou
 // SDL_mixer's AIFF / 8SVX decoder walks chunks until it has both of its
 // chunks, trusting every length: a file without them makes it loop forever,
 // and a header asking for more samples than the file holds makes it allocate
-// that much. It only gets files whose chunks are all inside the bytes.
+// that much. It only gets files whose chunks are all inside the bytes. The
+// walk here is the decoder's own: an odd-length chunk is followed by a pad
+// byte (a walk without it would check other chunks than the decoder reads,
+// and the decoder loops forever on a length it lands on past the end).
 bool IffComplete(const std::uint8_t* data, std::size_t size)
 {
     ByteReader in(data, size);
@@ -84,7 +87,7 @@ bool IffComplete(const std::uint8_t* data, std::size_t size)
         if (!in.ok() || length == 0 || length > in.remaining())
             return false;
         ReadIffChunk(in, std::uint32_t(id[0]) << 24 | id[1] << 16 | id[2] << 8 | id[3], length, &f);
-        in.Skip(length);
+        in.Skip(length + (length & 1));
     }
     return f.header && f.body && f.wanted <= f.present;
 }

@@ -330,6 +330,9 @@ TEST(SoundDecoderGuard, OnlyFilesWhoseChunksArePresentReachTheDecoders)
         {"whole AIFF", aiff, true},
         {"AIFF cut before its samples", aiff.substr(0, 50), false},
         {"AIFF asking for more frames", patched(aiff, 22, std::string("\0\0\x10\0", 4)), false},
+        // An odd-length chunk is followed by a pad byte, in the decoder's walk as in the file.
+        {"AIFF with a padded odd-length chunk", aiff.substr(0, 12) + std::string("XTRA\0\0\0\x01z\0", 10) + aiff.substr(12), true},
+        {"AIFF whose odd-length chunk lacks its pad", aiff.substr(0, 12) + std::string("XTRA\0\0\0\x01z", 9) + aiff.substr(12), false},
         {"Ogg", "OggS", true},
         {"VOC", audio_test::Voc(8000, 10), true},
         {"VOC sound block without samples", patched(voc, 27, std::string("\x02\0\0", 3)), false},
