@@ -57,10 +57,10 @@ struct InputWriter
 {
     FILE* file = 0;             // owned
     std::thread thread;
-    std::mutex lock;            // guards stop
+    std::mutex lock;            // guards stop and nudged
     std::condition_variable wake;
     bool stop = false;
-    bool nudged = false;        // guarded by lock: look now (InputWriterNudge)
+    bool nudged = false;        // look now (InputWriterNudge)
     InputMailbox box;
     std::atomic<bool> failed{false};
     std::vector<std::uint8_t> out;             // encoded bytes of one chunk
@@ -84,8 +84,8 @@ struct InputSession
     bool repeatReset;           // key repeat times start afresh at the next logic step
     int logicRate, renderRate;  // frames per second of the session
     std::uint64_t steps;        // replay: logic frames since it started, the first included
-    std::uint32_t clockMs;      // steps * 1000 / logicRate, kept without dividing
-    int clockRest;              // steps * 1000 % logicRate
+    std::uint32_t clockMs;      // logic time: frames since the session started * 1000 / logicRate,
+    int clockRest;              // and the remainder, kept without dividing
     int stepMs, stepRest;       // 1000 / logicRate, 1000 % logicRate
 
     // The snapshot the delivered events build.
