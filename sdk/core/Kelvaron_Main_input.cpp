@@ -175,6 +175,8 @@ const std::size_t kFirstEvents = 256;   // a second of busy input fits without g
 // one's) are left out.
 void WriteChunk(InputWriter* w, const InputChunk& c)
 {
+    if (w->failed.load(std::memory_order_relaxed))
+        return;   // the file is incomplete already: InputStop reports it
     std::size_t most = kelvaron::kInputHeaderSize + c.frameCount * kelvaron::kInputFrameStartSize +
                        c.eventCount * kelvaron::kInputMaxEventSize;
     if (w->out.size() < most)
@@ -196,8 +198,6 @@ void WriteChunk(InputWriter* w, const InputChunk& c)
         for (unsigned i = 0; i < count; i++)
             used += kelvaron::InputEncodeEventAt(w->out.data() + used, *ev++);
     }
-    if (w->failed.load(std::memory_order_relaxed))
-        return;
     if ((used != 0 && fwrite(w->out.data(), 1, used, w->file) != used) || fflush(w->file) != 0)
         w->failed.store(true, std::memory_order_relaxed);
 }

@@ -22,7 +22,7 @@ namespace
 const std::size_t kChunk = 1u << 20;        // CRC pass
 const std::size_t kScanChunk = 64u << 10;   // marker scan
 
-typedef std::shared_ptr<const std::vector<std::uint8_t>> Image;
+typedef std::shared_ptr<const HeldBytes> Image;
 
 // The held copies by descriptor: a handful (one per open package), searched
 // in order. The lock makes a read on one thread safe beside a drop on
@@ -81,19 +81,20 @@ bool HoldFile(int fd, std::int64_t limit)
     std::int64_t length = FileLength(fd);
     if (length < 0 || length > limit)
         return false;
-    auto copy = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(length) + 1);
+    auto copy = std::make_shared<HeldBytes>();
+    copy->length = static_cast<std::size_t>(length);
+    copy->bytes.reset(new std::uint8_t[copy->length + 1]);
     std::size_t got = 0;
     // One byte more than the length: a file that grew meanwhile is not held.
-    if (!ReadFile(fd, 0, copy->data(), copy->size(), &got) || got != static_cast<std::size_t>(length))
+    if (!ReadFile(fd, 0, copy->bytes.get(), copy->length + 1, &got) || got != copy->length)
         return false;
-    copy->pop_back();
     HeldImages& h = Held();
     std::lock_guard<std::mutex> hold(h.lock);
     h.byFd.emplace_back(fd, std::move(copy));
     return true;
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> HeldFile(int fd)
+std::shared_ptr<const HeldBytes> HeldFile(int fd)
 {
     HeldImages& h = Held();
     std::lock_guard<std::mutex> hold(h.lock);
@@ -169,6 +170,13 @@ std::int64_t FileLength(int fd)
 // in the processor's cache for the checksum.
 bool CrcFrom(int fd, std::int64_t off, std::uint32_t* crc)
 {
+    Image image = HeldFile(fd);
+    if (image && off >= 0)   // Open's check: straight over the copy it has just read
+    {
+        std::size_t from = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(off), image->size()));
+        *crc = Crc32(0, image->data() + from, image->size() - from);
+        return true;
+    }
     std::int64_t length = FileLength(fd);
     std::size_t want = length > off && length - off < static_cast<std::int64_t>(kChunk)
                            ? static_cast<std::size_t>(length - off) + 1

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace kelvaron
 {
@@ -43,12 +42,19 @@ ScanResult FindMarker(int fd, std::int64_t from, std::int64_t* at);
 // package changed by another program while open is read as it was when it
 // opened (its index and headers describe that state as well).
 const std::int64_t kHoldLimit = 32 << 20;
+struct HeldBytes
+{
+    std::unique_ptr<std::uint8_t[]> bytes;   // not cleared first: the file's bytes overwrite it all
+    std::size_t length = 0;
+    const std::uint8_t* data() const { return bytes.get(); }
+    std::size_t size() const { return length; }
+};
 // Takes the copy of fd's file when it is at most `limit` bytes long; false
 // (nothing held) when it is longer or cannot be read whole.
 bool HoldFile(int fd, std::int64_t limit = kHoldLimit);
 // The copy of fd's file, or null when none is held. It stays valid for the
 // holder of the pointer even if the copy is dropped meanwhile.
-std::shared_ptr<const std::vector<std::uint8_t>> HeldFile(int fd);
+std::shared_ptr<const HeldBytes> HeldFile(int fd);
 // Truncates the file to length, dropping any copy first. false (errno set) on failure.
 bool TruncateFile(int fd, std::int64_t length);
 
